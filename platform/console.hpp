@@ -1,0 +1,28 @@
+#pragma once
+// Console: standard output and error, and key input. Texts are Shift-JIS bytes; the layer
+// writes every LF as CR LF and decides buffering and any conversion for the display.
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+void out_bytes(const char* bytes, std::size_t count);
+void err_bytes(const char* bytes, std::size_t count);
+
+constexpr std::size_t text_length(const char* text) {
+    std::size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+inline void out(const char* text) { out_bytes(text, text_length(text)); }
+inline void err(const char* text) { err_bytes(text, text_length(text)); }
+
+constexpr int no_key = -1;
+
+// Waits for the next key byte (0..255), unechoed. Returns no_key at the end of input.
+int key_wait();
+
+// Takes a key byte only if one is already waiting; returns no_key when none is.
+int key_waiting();
+
+}  // namespace plat

@@ -1,0 +1,25 @@
+#pragma once
+// The executable image: one memory block per run, addressed by 32-bit positions so that
+// files of 64 KiB and more are handled whole. Callers keep every run within the block.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/file.hpp"
+
+namespace plat {
+
+bool image_alloc(std::uint32_t size);
+void image_release();
+
+// Reads from the file's start into the image until size bytes or the end of the file.
+int image_read(File file, std::uint32_t size, std::uint32_t* got);
+// Writes the first length bytes of the image over the start of the file, all or an error.
+int image_write(File file, std::uint32_t length);
+
+std::uint8_t image_byte(std::uint32_t pos);
+bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
+void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
+// First position in [from, end) that holds the byte, or end.
+std::uint32_t image_find(std::uint32_t from, std::uint32_t end, std::uint8_t byte);
+
+}  // namespace plat

@@ -1,0 +1,17 @@
+#pragma once
+// The key assignment service: what one key of the PC-98 keyboard produces.
+#include <array>
+#include <cstdint>
+
+namespace plat {
+
+using KeyData = std::array<std::uint8_t, 6>;
+
+// Sets the data of one key number. Returns 0, or an error number where the platform can
+// tell that the setting was not kept.
+int key_assign(std::uint16_t key, const KeyData& data);
+
+// Writes the one line that explains a failure returned by key_assign.
+void key_assign_report(int error);
+
+}  // namespace plat

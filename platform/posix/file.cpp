@@ -1,0 +1,100 @@
+// Files on a POSIX host. Names are matched as DOS would: exactly when the file exists as
+// named, else the one directory entry that differs only in ASCII letter case.
+#include "platform/file.hpp"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool same_ignoring_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (ascii_upper(*a) != ascii_upper(*b)) return false;
+    return *a == *b;
+}
+
+// The single entry of the current directory that matches ignoring case; two or more count
+// as none.
+bool find_ignoring_case(const char* name, char* found, size_t cap) {
+    DIR* dir = opendir(".");
+    if (!dir) return false;
+    int matches = 0;
+    while (const dirent* e = readdir(dir)) {
+        if (!same_ignoring_case(e->d_name, name)) continue;
+        if (++matches > 1) break;
+        size_t i = 0;
+        for (; e->d_name[i] && i + 1 < cap; ++i) found[i] = e->d_name[i];
+        found[i] = 0;
+    }
+    closedir(dir);
+    return matches == 1;
+}
+
+int open_regular(const char* name, int flags, bool needs_write_permission, File* file) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; such a file is refused below.
+    flags |= O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(name, flags);
+    if (fd < 0 && errno == ENOENT) {
+        char found[256];
+        if (find_ignoring_case(name, found, sizeof found)) fd = open(found, flags);
+        else errno = ENOENT;
+    }
+    if (fd < 0) return errno;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0) error = errno;
+    else if (S_ISDIR(st.st_mode)) error = EISDIR;
+    else if (!S_ISREG(st.st_mode)) error = ENXIO;
+    // A file without any write permission is read-only, for root as well.
+    else if (needs_write_permission && (st.st_mode & 0222) == 0) error = EACCES;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    if (error) {
+        close(fd);
+        return error;
+    }
+    *file = fd;
+    return 0;
+}
+
+}  // namespace
+
+int file_open_read(const char* name, File* file) { return open_regular(name, O_RDONLY, false, file); }
+int file_open_update(const char* name, File* file) { return open_regular(name, O_RDWR, true, file); }
+
+int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t r = read(file, bytes + done, count - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    *got = done;
+    return 0;
+}
+
+int file_size(File file, std::uint32_t* size) {
+    const off_t end = lseek(file, 0, SEEK_END);
+    if (end < 0) return errno;
+    if (lseek(file, 0, SEEK_SET) != 0) return errno;
+    if (static_cast<unsigned long long>(end) > 0xFFFFFFFFull) return EFBIG;
+    *size = static_cast<std::uint32_t>(end);
+    return 0;
+}
+
+int file_flush(File file) { return fsync(file) == 0 ? 0 : errno; }
+
+int file_close(File file) {
+    // After EINTR the descriptor is gone on Linux; only real errors count.
+    if (close(file) == 0 || errno == EINTR) return 0;
+    return errno;
+}
+
+}  // namespace plat

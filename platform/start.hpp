@@ -1,0 +1,21 @@
+#pragma once
+// Program start and end. The platform owns the console for the whole run: it sets it up
+// before the program's routine runs and puts it back on every way out.
+
+namespace plat {
+
+using ProgramMain = int (*)(int argc, char** argv);
+
+// Keys::raw: the program reads single key bytes, so a terminal on standard input is put
+// into raw mode for the run.
+enum class Keys { none, raw };
+
+// Runs the program's routine and returns the low 8 bits of its result, with all output
+// written out and the console restored.
+int start(int argc, char** argv, Keys keys, ProgramMain program);
+
+// Ends the program at once with the given status: output is written out first and the
+// console restored.
+[[noreturn]] void exit_now(int status);
+
+}  // namespace plat

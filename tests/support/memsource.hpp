@@ -1,0 +1,31 @@
+#pragma once
+// A configuration text held in memory, handed out in small pieces so that lines cross the
+// reader's refills; a read error can be set to strike once a given number of bytes is gone.
+#include <string>
+
+#include "zqset/config.hpp"
+
+namespace zqtest {
+
+struct MemText {
+    std::string bytes;
+    size_t piece = 7;
+    size_t fail_at = std::string::npos;
+    size_t pos = 0;
+
+    static int fill(void* ctx, std::uint8_t* dst, std::size_t cap, std::size_t* got) {
+        auto& m = *static_cast<MemText*>(ctx);
+        if (m.pos >= m.fail_at) return 5;
+        size_t n = m.bytes.size() - m.pos;
+        if (n > cap) n = cap;
+        if (n > m.piece) n = m.piece;
+        if (m.fail_at != std::string::npos && n > m.fail_at - m.pos) n = m.fail_at - m.pos;
+        for (size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(m.bytes[m.pos + i]);
+        m.pos += n;
+        *got = n;
+        return 0;
+    }
+    zqset::TextSource source() { return zqset::text_source(fill, this); }
+};
+
+}  // namespace zqtest

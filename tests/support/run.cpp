@@ -1,0 +1,206 @@
+#include "tests/support/run.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace zqtest {
+namespace {
+
+long long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+[[noreturn]] void exec_child(const Run& r) {
+    if (chdir(r.dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(r.program.c_str())};
+    for (const auto& a : r.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : r.env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    execve(r.program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads what is there; returns false once the descriptor has nothing more to give.
+bool drain(int fd, std::string& into) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        return false;  // end of file, or EIO once a terminal has no process left
+    }
+}
+
+void finish_status(Result& res, int st) {
+    if (WIFEXITED(st)) res.status = WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) res.signal = WTERMSIG(st);
+}
+
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct Child {
+    pid_t pid = -1;
+    bool exited = false;
+    int status = 0;
+    bool poll_exit() {
+        if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+        return exited;
+    }
+    void kill_and_reap() {
+        if (exited) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        exited = true;
+    }
+};
+
+Result run_pipe(const Run& r) {
+    Result res;
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return res;
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        exec_child(r);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    set_nonblocking(in[1]);
+    set_nonblocking(out[0]);
+    set_nonblocking(err[0]);
+    size_t sent = 0;
+    if (r.input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    bool out_open = true, err_open = true;
+    const long long deadline = now_ms() + r.timeout_ms;
+    while (out_open || err_open || !c.poll_exit()) {
+        if (now_ms() > deadline) {
+            res.timed_out = true;
+            break;
+        }
+        pollfd p[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                       {err_open ? err[0] : -1, POLLIN, 0},
+                       {in[1], POLLOUT, 0}};
+        poll(p, 3, 20);
+        if (out_open) out_open = drain(out[0], res.out);
+        if (err_open) err_open = drain(err[0], res.err);
+        if (in[1] >= 0 && (p[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t w = write(in[1], r.input.data() + sent, r.input.size() - sent);
+            if (w > 0) sent += static_cast<size_t>(w);
+            if (sent == r.input.size() || (w < 0 && errno == EPIPE)) {
+                close(in[1]);
+                in[1] = -1;
+            }
+        }
+    }
+    c.kill_and_reap();
+    if (in[1] >= 0) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    if (!res.timed_out) finish_status(res, c.status);
+    return res;
+}
+
+Result run_pty(const Run& r) {
+    Result res;
+    int master, slave, err[2];
+    winsize ws{24, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(err) != 0) return res;
+    termios before;
+    tcgetattr(slave, &before);
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(err[1], 2);
+        for (int fd : {master, slave, err[0], err[1]}) close(fd);
+        exec_child(r);
+    }
+    close(err[1]);
+    set_nonblocking(master);
+    set_nonblocking(err[0]);
+    size_t step = 0, searched_from = 0;
+    bool err_open = true, signalled = false;
+    const long long deadline = now_ms() + r.timeout_ms;
+    for (;;) {
+        if (now_ms() > deadline) {
+            res.timed_out = true;
+            break;
+        }
+        pollfd p[2] = {{master, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}};
+        poll(p, 2, 20);
+        drain(master, res.out);
+        if (err_open) err_open = drain(err[0], res.err);
+        while (step < r.steps.size()) {
+            const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
+            if (at == std::string::npos) break;
+            searched_from = at + r.steps[step].wait_for.size();
+            const std::string& s = r.steps[step].send;
+            if (!s.empty() && write(master, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
+                break;
+            ++step;
+            // Each step is a separate key press: let the program take it before the next.
+            if (step < r.steps.size()) usleep(20000);
+        }
+        if (step == r.steps.size() && r.signal_after_steps != 0 && !signalled) {
+            usleep(50000);
+            kill(c.pid, r.signal_after_steps);
+            signalled = true;
+        }
+        if (c.poll_exit()) {
+            drain(master, res.out);
+            break;
+        }
+    }
+    res.steps_done = step == r.steps.size();
+    c.kill_and_reap();
+    for (int i = 0; err_open && i < 100; ++i) err_open = drain(err[0], res.err);
+    termios after;
+    tcgetattr(slave, &after);
+    res.terminal_restored = same_mode(before, after);
+    close(master);
+    close(slave);
+    close(err[0]);
+    if (!res.timed_out) finish_status(res, c.status);
+    return res;
+}
+
+}  // namespace
+
+Result run(const Run& r) { return r.via == Via::pipe ? run_pipe(r) : run_pty(r); }
+
+std::string bin(const std::string& name) { return std::string(ZQ_BIN_DIR) + "/" + name; }
+
+}  // namespace zqtest
