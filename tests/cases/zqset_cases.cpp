@@ -1,0 +1,151 @@
+#include "tests/cases/zqset_cases.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tests/cases/texts.hpp"
+#include "tests/support/files.hpp"
+
+namespace zqtest {
+namespace {
+
+using texts::updating;
+using M = Marker;
+
+ExeSpec exe(size_t size, std::vector<Placement> places) { return ExeSpec{size, std::move(places)}; }
+ExeSpec plain() { return exe(8192, {{M::attr, 1000}, {M::user, 3000}}); }
+
+const std::string sample_cfg =
+    "; a small configuration\r\n"
+    "UP\r\n"
+    "; the programs offered on the user menu\r\n"
+    "edit $F\r\n"
+    "lha a $F\r\n";
+
+std::vector<ZqsetCase> make_cases() {
+    const std::string both_missing = texts::attr_missing + texts::user_missing;
+    return {
+        // Answers.
+        {"answer_y", "", plain(), "y", 0, updating},
+        {"answer_upper_y", "", plain(), "Y", 0, updating},
+        {"answer_enter", "", plain(), "\r", 0, updating},
+        {"answer_n", "", plain(), "n", 78, ""},
+        {"answer_upper_n", "", plain(), "N", 78, ""},
+        {"answer_esc", "", plain(), "\x1b", 78, ""},
+        {"ignored_keys_then_yes", "", plain(), "x\x03q \x7f\x0a\x80\xff" "y", 0, updating},
+        {"ignored_keys_then_no", "", plain(), "a\x03\x1a\x00z" "n", 78, ""},
+        {"sjis_trail_byte_answers_yes", "", plain(), "\x83\x59", 0, updating},
+        {"sjis_trail_byte_answers_no", "", plain(), "\x82\x4e" "y", 78, ""},
+        {"end_of_input_declines", "", plain(), "", 78, ""},
+        {"end_of_input_after_keys", "", plain(), "xq", 78, ""},
+        {"keys_after_answer_unread", "", plain(), "nY", 78, ""},
+        // The configuration stage.
+        {"missing_cfg", std::nullopt, plain(), "y", 1, updating},
+        {"missing_cfg_and_exe", std::nullopt, std::nullopt, "y", 1, updating},
+        {"sample_cfg", sample_cfg, plain(), "y", 0, updating, {{336, std::string("\x02\x00", 2)}},
+         {"edit $F", "lha a $F"}},
+        {"ctrl_z_ends_cfg", "UP\na\n\x1aUP\nb\n", plain(), "y", 0, updating,
+         {{336, std::string("\x01\x00", 2)}}, {"a"}},
+        // Loading, locating and storing.
+        {"missing_exe", "", std::nullopt, "y", 1, updating + texts::open_error},
+        {"empty_exe", "", exe(0, {}), "y", 1, updating + both_missing},
+        {"no_markers", "", exe(5000, {}), "y", 1, updating + both_missing},
+        {"only_attr_marker", "", exe(5000, {{M::attr, 10}}), "y", 1, updating + texts::user_missing},
+        {"only_user_marker", "", exe(5000, {{M::user, 10}}), "y", 1, updating + texts::attr_missing},
+        {"markers_twice", "UP\nfirst\n",
+         exe(9000, {{M::attr, 100}, {M::user, 700}, {M::attr, 3000}, {M::user, 5000}}), "y", 0,
+         updating, {{336, std::string("\x01\x00", 2)}}, {"first"}},
+        {"user_before_attr", "", exe(4000, {{M::user, 0}, {M::attr, 3482}}), "y", 0, updating},
+        {"attr_block_does_not_fit", "", exe(4000, {{M::user, 0}, {M::attr, 3483}}), "y", 1,
+         updating + texts::attr_missing},
+        {"user_block_does_not_fit", "", exe(4000, {{M::attr, 0}, {M::user, 2741}}), "y", 1,
+         updating + texts::user_missing},
+        {"user_block_fits_exactly", "", exe(4000, {{M::attr, 0}, {M::user, 2740}}), "y", 0, updating},
+        {"marker_cut_by_end", "", exe(2000, {{M::attr, 0}, {M::user, 1990}}), "y", 1,
+         updating + texts::user_missing},
+        // A copy overwrites the other marker: the scan reads the image as patched.
+        {"attr_copy_hides_user_marker", "", exe(8000, {{M::attr, 1000}, {M::user, 1100}}), "y", 1,
+         updating + texts::user_missing},
+        {"user_copy_hides_attr_marker", "", exe(8000, {{M::user, 1000}, {M::attr, 1100}}), "y", 1,
+         updating + texts::attr_missing},
+        {"hidden_marker_found_later", "",
+         exe(8000, {{M::attr, 1000}, {M::user, 1100}, {M::user, 4000}}), "y", 0, updating},
+        {"over_64k", "UP\nbig\n", exe(200000, {{M::attr, 70000}, {M::user, 150000}}), "y", 0,
+         updating, {{336, std::string("\x01\x00", 2)}}, {"big"}},
+        {"lower_case_name", "", [] { ExeSpec e = plain(); e.name = "zq.exe"; return e; }(), "y", 0,
+         updating},
+        {"exe_is_directory", "", [] { ExeSpec e; e.kind = ExeKind::directory; return e; }(), "y", 1,
+         updating + texts::open_error},
+        // DOSBox run as root writes read-only files anyway.
+        {"read_only_exe", "", [] { ExeSpec e = plain(); e.read_only = true; return e; }(), "y", 1,
+         updating + texts::open_error, {}, {}, false},
+    };
+}
+
+}  // namespace
+
+const std::vector<ZqsetCase>& zqset_cases() {
+    static const std::vector<ZqsetCase> cases = make_cases();
+    return cases;
+}
+
+std::string default_attr_block() {
+    std::string b(518, '\0');
+    const std::pair<size_t, std::string> runs[] = {
+        {0, "\x8a\x65\x8e\xed\x91\xae\x90\xab"},
+        {218, std::string("\x01\x00", 2)},  // SA 1
+        {222, std::string("\x02\x00\x28\x00", 4)},  // HA 2, H product 40
+        {230, std::string("\x20\x00\x22\x00\x1f\x00\x21\x00\x25\x00\x24\x00\x24\x00", 14)},  // CR..CW
+        {244, std::string("\x0a\x00\x0b\x00\x0c\x00\x08\x00\x50\xff\x44\xff\x6e\x00\x62\x00"
+                          "\x1a\x00", 18)},  // KX..KH
+        {270, std::string("\x12\x00", 2)},  // HL 18
+        {276, "\x1b[>5h"},
+        {286, "\x1b[>5l"},
+        {296, "pkxarc"},
+        {316, "unzip"},
+    };
+    for (const auto& [at, bytes] : runs) b.replace(at, bytes.size(), bytes);
+    return b;
+}
+
+std::string case_exe(const ExeSpec& e) { return make_exe(e.size, e.places); }
+
+std::string expected_exe(const ZqsetCase& c) {
+    std::string f = case_exe(*c.exe);
+    std::string attr = default_attr_block();
+    for (const auto& [at, bytes] : c.attr_edits) attr.replace(at, bytes.size(), bytes);
+    std::string user = marker_bytes(Marker::user) + std::string(36, '\0');
+    for (const std::string& s : c.user_slots) user += s + std::string(60 - s.size(), '\0');
+    user.resize(user_block_size, '\0');
+    // In position order; a marker that an earlier copy overwrote is gone.
+    std::vector<Placement> places = c.exe->places;
+    std::sort(places.begin(), places.end(), [](auto& a, auto& b) { return a.at < b.at; });
+    bool done_attr = false, done_user = false;
+    size_t copied_from = 0, copied_to = 0;
+    for (const Placement& p : places) {
+        bool& done = p.marker == Marker::attr ? done_attr : done_user;
+        const std::string& block = p.marker == Marker::attr ? attr : user;
+        if (done || p.at + block.size() > f.size()) continue;
+        if (p.at >= copied_from && p.at < copied_to) continue;
+        f.replace(p.at, block.size(), block);
+        copied_from = p.at;
+        copied_to = p.at + block.size();
+        done = true;
+    }
+    return f;
+}
+
+void make_case_files(const ZqsetCase& c, const std::string& dir) {
+    if (c.cfg) write_file(dir + "/zq.cfg", *c.cfg);
+    if (!c.exe) return;
+    const std::string path = dir + "/" + c.exe->name;
+    if (c.exe->kind == ExeKind::directory) {
+        mkdir(path.c_str(), 0755);
+        return;
+    }
+    write_file(path, case_exe(*c.exe));
+    if (c.exe->read_only) chmod(path.c_str(), 0444);
+}
+
+}  // namespace zqtest
