@@ -11,7 +11,7 @@ namespace {
 std::uint8_t* image = nullptr;
 std::uint32_t image_size = 0;
 
-constexpr std::size_t chunk = 1u << 30;  // keeps each call within ssize_t on every host
+constexpr std::size_t chunk = 1u << 20;  // bounded calls; a failure part-way is told apart
 
 }  // namespace
 

@@ -202,5 +202,6 @@ Result run_pty(const Run& r) {
 Result run(const Run& r) { return r.via == Via::pipe ? run_pipe(r) : run_pty(r); }
 
 std::string bin(const std::string& name) { return std::string(ZQ_BIN_DIR) + "/" + name; }
+std::string lib(const std::string& name) { return std::string(ZQ_LIB_DIR) + "/" + name; }
 
 }  // namespace zqtest

@@ -39,7 +39,8 @@ struct Result {
 
 Result run(const Run& r);
 
-// Program paths in the build tree.
+// Paths in the build tree: programs, and test libraries such as zq_shortio.so.
 std::string bin(const std::string& name);
+std::string lib(const std::string& name);
 
 }  // namespace zqtest

@@ -1,0 +1,154 @@
+// ZQSET at a terminal and under a tracer: keys typed one by one, the terminal's settings
+// afterwards, signals, a UTF-8 terminal, arguments, and which files a run opens.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "tests/cases/texts.hpp"
+#include "tests/cases/zqset_cases.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+using texts::crlf;
+
+const std::string prompt = "( Y / N )\r\n";
+
+zqtest::Run at_terminal(const Scratch& s, std::vector<Step> steps) {
+    return zqtest::Run{.program = bin("zqset"), .dir = s.dir(), .via = Via::pty, .steps = std::move(steps)};
+}
+
+struct TypedCase {
+    const char* name;
+    std::vector<std::string> keys;  // one key press each
+    int status;
+};
+
+class TypedKeys : public testing::TestWithParam<TypedCase> {};
+
+// zq.cfg is missing, so a yes ends with status 1 right after text 6.
+TEST_P(TypedKeys, AnswerAtATerminal) {
+    const TypedCase& c = GetParam();
+    Scratch s;
+    std::vector<Step> steps;
+    for (size_t i = 0; i < c.keys.size(); ++i) steps.push_back({i == 0 ? prompt : "", c.keys[i]});
+    const Result r = run(at_terminal(s, steps));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.steps_done);
+    EXPECT_EQ(r.status, c.status);
+    const std::string tail = c.status == 78 ? "" : texts::updating;
+    EXPECT_EQ(r.out, crlf(texts::zqset_banner + tail)) << "no echo, no doubled CR";
+    EXPECT_TRUE(r.terminal_restored);
+}
+
+const TypedCase typed_cases[] = {
+    {"y", {"y"}, 1},
+    {"upper_y", {"Y"}, 1},
+    {"enter", {"\r"}, 1},
+    {"n", {"n"}, 78},
+    {"upper_n", {"N"}, 78},
+    {"esc", {"\x1b"}, 78},
+    {"ctrl_c_is_ignored", {"\x03", "x", "\x1a", "n"}, 78},
+    {"line_feed_is_ignored", {"\n", "y"}, 1},
+    {"ctrl_backslash_is_ignored", {"\x1c", "\x7f", "Y"}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(typed_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZqsetTerminal, SignalWhileWaitingRestoresTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        Scratch s;
+        zqtest::Run r = at_terminal(s, {{prompt, ""}});
+        r.signal_after_steps = sig;
+        const Result res = run(r);
+        ASSERT_FALSE(res.timed_out) << sig;
+        EXPECT_EQ(res.signal, sig);
+        EXPECT_TRUE(res.terminal_restored) << "signal " << sig;
+    }
+}
+
+TEST(ZqsetTerminal, Utf8TerminalShowsUtf8AndTypesShiftJis) {
+    const std::string banner_utf8 =
+        "ZQSET.EXE ZQ Configulation utility Ver 1.10\r\n"
+        "zqtools ZQSET: the ZQ configuration patcher for MS-DOS and POSIX hosts\r\n"
+        "Written by the zqtools authors\r\n"
+        "カレントディレクトリの zq.exe を更新します。\r\n"
+        "よろしいですか？ ( Y / N )\r\n";
+    // "ズ" is 83 59 in Shift-JIS, and its second byte is "Y": the key reader sees Shift-JIS.
+    Scratch s;
+    zqtest::Run r = at_terminal(s, {{prompt, "ズ"}});
+    r.env = {"LC_ALL=C.UTF-8"};
+    const Result res = run(r);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, banner_utf8 + "　zq.exe を更新中です。\r\n");
+    EXPECT_TRUE(res.terminal_restored);
+    // A character whose bytes hold no answer is ignored as a whole.
+    zqtest::Run n = at_terminal(s, {{prompt, "あ"}, {"", "n"}});
+    n.env = {"LC_ALL=C.UTF-8"};
+    const Result res_n = run(n);
+    EXPECT_EQ(res_n.status, 78);
+    EXPECT_EQ(res_n.out, banner_utf8);
+}
+
+TEST(Zqset, ArgumentsChangeNothing) {
+    const ZqsetCase& c = zqset_cases().front();  // answered yes, patched
+    ASSERT_EQ(c.status, 0);
+    std::string plain_out, plain_file;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"n"}, {"--help"}, {"SA", "14"}, {"/?", "ZQ.EXE", "zq.cfg"}}) {
+        Scratch s;
+        make_case_files(c, s.dir());
+        const Result r = run({.program = bin("zqset"), .args = args, .dir = s.dir(), .input = c.keys});
+        EXPECT_EQ(r.status, 0);
+        if (args.empty()) {
+            plain_out = r.out;
+            plain_file = s.read("ZQ.EXE");
+            continue;
+        }
+        EXPECT_EQ(r.out, plain_out);
+        EXPECT_TRUE(s.read("ZQ.EXE") == plain_file);
+    }
+}
+
+// Which of zq.cfg and ZQ.EXE a run opens, as the system saw it.
+bool strace_works() {
+    return system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+std::string traced_opens(const Scratch& s, const std::string& keys) {
+    const Result r = run({.program = "/usr/bin/strace",
+                          .args = {"-f", "-qq", "-e", "trace=open,openat", "-o", s.path("trace"),
+                                   bin("zqset")},
+                          .dir = s.dir(),
+                          .input = keys});
+    EXPECT_FALSE(r.timed_out);
+    return s.read("trace");
+}
+
+TEST(Zqset, DeclineOpensNeitherFile) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    for (const char* keys : {"n", "\x1b", ""}) {
+        Scratch s;
+        make_case_files(zqset_cases().front(), s.dir());
+        const std::string before = s.read("ZQ.EXE");
+        const std::string trace = traced_opens(s, keys);
+        EXPECT_EQ(trace.find("zq.cfg"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("ZQ.EXE"), std::string::npos) << trace;
+        EXPECT_TRUE(s.read("ZQ.EXE") == before);
+    }
+}
+
+TEST(Zqset, MissingCfgNeverOpensTheExecutable) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    Scratch s;
+    s.write("ZQ.EXE", make_exe(4000, {{Marker::attr, 0}, {Marker::user, 1000}}));
+    const std::string trace = traced_opens(s, "y");
+    EXPECT_NE(trace.find("\"zq.cfg\""), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("ZQ.EXE"), std::string::npos) << trace;
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// ZQSET when the system fails it: errors injected into the real program's system calls on
+// ZQ.EXE (strace), short reads and writes (a preloaded shim), and too little memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cases/texts.hpp"
+#include "tests/cases/zqset_cases.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+
+bool strace_works() { return system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// 3 MiB with the markers in different MiB, so that reads and writes take several calls.
+std::string big_exe() { return make_exe(3 << 20, {{Marker::attr, 100}, {Marker::user, 2 << 20}}); }
+
+struct Fault {
+    const char* name;
+    const char* inject;  // strace -e inject=... on calls that use ZQ.EXE
+    std::string message;
+    int status;
+    bool unchanged;  // a write that fails part-way has already changed the file
+};
+
+const Fault faults[] = {
+    {"read_fails", "read:error=EIO:when=1", texts::read_error, 2, true},
+    {"read_fails_part_way", "read:error=EIO:when=2", texts::read_error, 2, true},
+    {"size_unknown", "lseek:error=EIO:when=1", texts::size_error, 255, true},
+    {"store_open_fails", "openat:error=EACCES:when=2", texts::open_error, 1, true},
+    {"disk_full", "pwrite64:error=ENOSPC:when=1", texts::write_error, 28, true},
+    {"write_fails_part_way", "pwrite64:error=EIO:when=2", texts::write_error, 5, false},
+    {"flush_fails", "fsync:error=EIO", texts::write_error, 5, false},
+    {"close_fails", "close:error=EIO:when=2", texts::write_error, 5, false},
+};
+
+class Faults : public testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, MessageStatusAndFile) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    const Fault& f = GetParam();
+    Scratch s;
+    s.write("zq.cfg", "UP\nx\n");
+    s.write("ZQ.EXE", big_exe());
+    const std::string before = s.read("ZQ.EXE");
+    const Result r = run({.program = "/usr/bin/strace",
+                          .args = {"-f", "-qq", "-o", s.path("trace"), "-P", "ZQ.EXE", "-e",
+                                   std::string("inject=") + f.inject, bin("zqset")},
+                          .dir = s.dir(),
+                          .input = "y",
+                          .timeout_ms = 30000});
+    ASSERT_FALSE(r.timed_out);
+    const std::string trace = s.read("trace");
+    ASSERT_NE(trace.find("INJECTED"), std::string::npos) << trace;
+    EXPECT_EQ(r.status, f.status);
+    EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating + f.message));
+    if (f.unchanged) {
+        EXPECT_TRUE(s.read("ZQ.EXE") == before) << "ZQ.EXE must stay as it was";
+    }
+    // Never a zero-length write: on DOS that would cut the file.
+    EXPECT_EQ(trace.find(", 0, 0) ="), std::string::npos) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, Faults, testing::ValuesIn(faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZqsetShortCounts, ReadsAndWritesAreCompletedInPieces) {
+    ZqsetCase c = zqset_cases().front();
+    c.exe->size = 3 << 20;
+    c.exe->places = {{Marker::attr, 100}, {Marker::user, (2 << 20) + 5}};
+    c.cfg = "UP\nline one\nline two\n";
+    c.user_slots = {"line one", "line two"};
+    c.attr_edits = {{336, std::string("\x02\x00", 2)}};
+    Scratch s;
+    make_case_files(c, s.dir());
+    const Result r = run({.program = bin("zqset"),
+                          .dir = s.dir(),
+                          .input = "y",
+                          .env = {"LC_ALL=C", "LD_PRELOAD=" + lib("zq_shortio.so"),
+                                  "SHORTIO_MAX=4093"}});
+    EXPECT_EQ(r.err, "") << "the shim must load";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating));
+    const std::string after = s.read("ZQ.EXE"), expected = expected_exe(c);
+    EXPECT_TRUE(after == expected) << first_difference(after, expected);
+}
+
+TEST(ZqsetMemory, NoRoomForTheImageEndsWith255) {
+    Scratch s;
+    s.write("zq.cfg", "");
+    // A sparse 1 GiB file under a 256 MiB address-space limit.
+    write_file(s.path("ZQ.EXE"), "");
+    ASSERT_EQ(truncate(s.path("ZQ.EXE").c_str(), 1LL << 30), 0);
+    const Result r = run({.program = "/usr/bin/prlimit",
+                          .args = {"--as=268435456", bin("zqset")},
+                          .dir = s.dir(),
+                          .input = "y"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating + texts::memory_error));
+}
+
+}  // namespace
