@@ -1,0 +1,40 @@
+#include "zqcode/keycode.hpp"
+
+namespace zqcode {
+namespace {
+
+constexpr int esc = 0x1B;
+
+constexpr bool is_lead_byte(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool is_prefix(int b) { return b == 0x00 || b == 0x80; }
+
+}  // namespace
+
+long next_key_code(const KeySource& keys) {
+    const int first = keys.wait();
+    if (first < 0) return end_of_input;
+    if (first == esc) {
+        // A waiting 0x00 is taken and dropped: the console reports "nothing" the same way.
+        const int b = keys.waiting();
+        return b > 0 ? 0xFF00 + b : esc_alone;
+    }
+    if (is_lead_byte(first) || is_prefix(first)) {
+        const int next = keys.wait();
+        if (next < 0) return end_of_input;
+        return is_prefix(first) ? 0x8000 + next : first * 256 + next;
+    }
+    return first;
+}
+
+void format_key_line(std::uint16_t code, char (&line)[23]) {
+    constexpr char head[] = "key code is '0x";
+    constexpr char digits[] = "0123456789abcdef";
+    int n = 0;
+    for (const char* p = head; *p; ++p) line[n++] = *p;
+    for (int shift = 12; shift >= 0; shift -= 4) line[n++] = digits[(code >> shift) & 0xF];
+    line[n++] = '\'';
+    line[n++] = '\n';
+    line[n] = 0;
+}
+
+}  // namespace zqcode
