@@ -1,0 +1,29 @@
+#pragma once
+// PADMODE: gives three PC-98 keys ESC sequences ("ON") or their usual data ("OFF").
+#include <array>
+#include <cstdint>
+
+#include "platform/keyassign.hpp"
+
+namespace padmode {
+
+struct KeySetting {
+    std::uint16_t key;
+    plat::KeyData on, off;
+};
+
+// Sent in this order, every one whatever the one before returned.
+inline constexpr std::array<KeySetting, 3> settings{{
+    {0x1A, {0x1B, 0x01, 0, 0, 0, 0}, {0x08, 0, 0, 0, 0, 0}},
+    {0x15, {0x1B, 0x02, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+    {0x16, {0x1B, 0x03, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+}};
+
+enum class Mode { on, off, unknown };
+
+// "ON" or "on", "OFF" or "off", exactly.
+Mode parse_mode(const char* word);
+
+int run(int argc, char** argv);
+
+}  // namespace padmode

@@ -1,0 +1,236 @@
+// PADMODE as a user runs it, with the key table file that stands in for the PC-98's key
+// assignment service on a host.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+
+const std::string on_table =
+    "0x15 1b 02 00 00 00 00\n"
+    "0x16 1b 03 00 00 00 00\n"
+    "0x1a 1b 01 00 00 00 00\n";
+const std::string off_table =
+    "0x15 00 00 00 00 00 00\n"
+    "0x16 00 00 00 00 00 00\n"
+    "0x1a 08 00 00 00 00 00\n";
+
+Result padmode(const std::vector<std::string>& args, std::vector<std::string> env) {
+    env.push_back("LC_ALL=C");
+    return run(zqtest::Run{.program = bin("padmode"), .args = args, .env = env});
+}
+
+Result padmode_at(const Scratch& s, const std::vector<std::string>& args) {
+    return padmode(args, {"PADMODE_KEYTAB=" + s.path("keytab")});
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, TextOnStderrAndNoKeyChanged) {
+    Scratch s;
+    const Result r = padmode_at(s, GetParam().args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_FALSE(s.exists("keytab"));
+}
+
+const std::string usage = "usage : PADMODE [ON|OFF]\r\n";
+const std::string bad_word = "PADMODE [ON|OFF]\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
+    UsageCase{"NoArgument", {}, usage},
+    UsageCase{"MixedCaseOn", {"On"}, bad_word},
+    UsageCase{"MixedCaseOff", {"oFF"}, bad_word},
+    UsageCase{"Empty", {""}, bad_word},
+    UsageCase{"LongerWord", {"ONE"}, bad_word},
+    UsageCase{"TrailingSpace", {"OFF "}, bad_word},
+    UsageCase{"OnlyFirstArgumentCounts", {"yes", "ON"}, bad_word}),
+    [](const auto& info) { return info.param.name; });
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> args;
+    const std::string* table;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class Modes : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(Modes, TableHoldsTheThreeRecords) {
+    Scratch s;
+    const Result r = padmode_at(s, GetParam().args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(s.read("keytab"), *GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Modes, testing::Values(
+    ModeCase{"ON", {"ON"}, &on_table},
+    ModeCase{"on", {"on"}, &on_table},
+    ModeCase{"OFF", {"OFF"}, &off_table},
+    ModeCase{"off", {"off"}, &off_table},
+    ModeCase{"ExtraArgumentsIgnored", {"ON", "OFF", "x"}, &on_table},
+    ModeCase{"ExtraAfterOff", {"off", "on"}, &off_table}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Table, SwitchingAgainAndBack) {
+    Scratch s;
+    ASSERT_EQ(padmode_at(s, {"ON"}).status, 0);
+    ASSERT_EQ(padmode_at(s, {"ON"}).status, 0);
+    EXPECT_EQ(s.read("keytab"), on_table);
+    ASSERT_EQ(padmode_at(s, {"OFF"}).status, 0);
+    EXPECT_EQ(s.read("keytab"), off_table);
+}
+
+// Other keys' lines stay in key order; lines of any other form stay as they are, after them,
+// a last line without LF included; the three keys' old lines are replaced.
+TEST(Table, OtherLinesKept) {
+    Scratch s;
+    s.write("keytab",
+            "0x15 ff ff ff ff ff ff\n"
+            "# my keys\n"
+            "0x1A 1B 01 00 00 00 00\n"
+            "0x40 41 42 00 00 00 00\n"
+            "0x01 7f 00 00 00 00 00\n"
+            "\n"
+            "0x16 1b 03 00 00 00 00 extra\n"
+            "tail");
+    ASSERT_EQ(padmode_at(s, {"OFF"}).status, 0);
+    EXPECT_EQ(s.read("keytab"),
+              "0x01 7f 00 00 00 00 00\n"
+              "0x15 00 00 00 00 00 00\n"
+              "0x16 00 00 00 00 00 00\n"
+              "0x1a 08 00 00 00 00 00\n"
+              "0x40 41 42 00 00 00 00\n"
+              "# my keys\n"
+              "0x1A 1B 01 00 00 00 00\n"
+              "\n"
+              "0x16 1b 03 00 00 00 00 extra\n"
+              "tail");
+}
+
+TEST(Table, ReplacedWholeWithNothingLeftBeside) {
+    Scratch s;
+    s.write("keytab", "old\n");
+    chmod(s.path("keytab").c_str(), 0640);
+    ASSERT_EQ(padmode_at(s, {"ON"}).status, 0);
+    EXPECT_EQ(s.read("keytab"), on_table + "old\n");
+    struct stat st;
+    ASSERT_EQ(stat(s.path("keytab").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const Result ls = run(zqtest::Run{.program = "/bin/ls", .args = {"-A", s.dir()}});
+    EXPECT_EQ(ls.out, "keytab\n");
+}
+
+struct PlaceCase {
+    const char* name;
+    std::vector<std::string> env;  // $S stands for the scratch directory
+    const char* table;             // where the table must appear, below it
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class Place : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Place, DefaultPlacesWithParentsMade) {
+    Scratch s;
+    std::vector<std::string> env;
+    for (std::string e : GetParam().env) {
+        if (const size_t at = e.find("$S"); at != std::string::npos) e.replace(at, 2, s.dir());
+        env.push_back(e);
+    }
+    const Result r = padmode({"ON"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(s.path(GetParam().table)), on_table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Place, testing::Values(
+    PlaceCase{"Home", {"HOME=$S/home"}, "home/.local/state/zq/keytab"},
+    PlaceCase{"StateHome", {"HOME=$S/home", "XDG_STATE_HOME=$S/state"}, "state/zq/keytab"},
+    PlaceCase{"RelativeStateHomeIgnored", {"HOME=$S/h", "XDG_STATE_HOME=state"}, "h/.local/state/zq/keytab"},
+    PlaceCase{"EmptyKeytabVariableIgnored", {"HOME=$S", "PADMODE_KEYTAB="}, ".local/state/zq/keytab"},
+    PlaceCase{"KeytabVariableFirst", {"HOME=$S/home", "XDG_STATE_HOME=$S/state", "PADMODE_KEYTAB=$S/kt"}, "kt"}),
+    [](const auto& info) { return info.param.name; });
+
+// A table that cannot be read or written: every key is tried, one line names the file and
+// the reason, and the status is 1.
+struct FailureCase {
+    const char* name;
+    const char* table;  // below the scratch directory
+    const char* action;
+    const char* reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class Failure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failure, OneLineOnStderr) {
+    Scratch s;
+    mkdir(s.path("dir").c_str(), 0755);
+    const std::string table = s.path(GetParam().table);
+    const Result r = padmode({"ON"}, {"PADMODE_KEYTAB=" + table});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("padmode: cannot ") + GetParam().action + " the key table " + table + ": " +
+                         GetParam().reason + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Failure, testing::Values(
+    FailureCase{"DirectoryMissing", "none/keytab", "write", "No such file or directory"},
+    FailureCase{"TableIsADirectory", "dir", "read", "Is a directory"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Failure, NoPlaceForTheTable) {
+    const Result r = padmode({"ON"}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "padmode: no place for the key table: set PADMODE_KEYTAB or HOME\r\n");
+}
+
+TEST(Failure, UnwritableDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+    Scratch s;
+    mkdir(s.path("ro").c_str(), 0555);
+    const Result r = padmode({"OFF"}, {"PADMODE_KEYTAB=" + s.path("ro/keytab")});
+    chmod(s.path("ro").c_str(), 0755);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "padmode: cannot write the key table " + s.path("ro/keytab") + ": Permission denied\r\n");
+}
+
+// Every key is still tried after the first has failed: three attempts at a new table.
+TEST(Failure, AllThreeKeysAttempted) {
+    if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not available";
+    Scratch s;
+    const std::string trace = s.path("trace");
+    const Result r = run(zqtest::Run{.program = "/usr/bin/strace",
+                                     .args = {"-f", "-e", "trace=openat", "-o", trace, bin("padmode"), "ON"},
+                                     .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + s.path("none/keytab")}});
+    EXPECT_EQ(r.status, 1);
+    const std::string log = read_file(trace);
+    size_t attempts = 0;
+    for (size_t at = 0; (at = log.find("none/keytab.", at)) != std::string::npos; ++at) ++attempts;
+    EXPECT_EQ(attempts, 3u);
+}
+
+}  // namespace
