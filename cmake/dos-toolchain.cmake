@@ -1,0 +1,19 @@
+# Real-mode DOS .COM programs: g++ -m16 emits i386 code that runs in real mode. Nothing is
+# linked by the compiler driver: platform/dos links with ld and its own script.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(CMAKE_CXX_FLAGS_INIT
+  "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -ffreestanding -fno-exceptions \
+-fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
+-fno-delete-null-pointer-checks -ffunction-sections -fdata-sections --param=min-pagesize=0")
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os")
+
+find_program(DOS_AS as REQUIRED)
+find_program(DOS_LD ld REQUIRED)
+find_program(DOS_OBJCOPY objcopy REQUIRED)

@@ -1,0 +1,154 @@
+// The executable image in one DOS memory block outside the program's segment. Byte pos of
+// the block is at segment base + pos / 16, offset pos % 16, so a window of up to 32 KiB
+// from any position stays inside one segment. Far accesses go through FS or, for the
+// string instructions, through ES saved and restored within the same statement.
+#include "platform/image.hpp"
+
+#include "platform/dos/dos.hpp"
+
+namespace plat {
+namespace {
+
+constexpr std::uint32_t window = 0x8000;
+
+std::uint16_t base = 0;  // 0: no block
+
+struct Far {
+    std::uint16_t seg;
+    std::uint32_t off;
+};
+
+Far far_at(std::uint32_t pos) {
+    return Far{static_cast<std::uint16_t>(base + (pos >> 4)), pos & 15};
+}
+
+std::uint32_t window_at(std::uint32_t from, std::uint32_t end) {
+    return end - from < window ? end - from : window;
+}
+
+// fn 3Fh (read) or 40h (write) of count bytes at the far address; DS is switched for the
+// call only. Returns the carry; *moved is the count or the error number.
+bool far_transfer(std::uint8_t fn, File file, Far at, std::uint16_t count, std::uint16_t* moved) {
+    std::uint16_t ax = static_cast<std::uint16_t>(fn << 8);
+    bool carry;
+    asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "b"(static_cast<std::uint16_t>(file)), "c"(count),
+                   "d"(static_cast<std::uint16_t>(at.off)), [seg] "r"(at.seg)
+                 : "memory");
+    *moved = ax;
+    return carry;
+}
+
+void free_block() {
+    asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
+                 :
+                 : "a"(0x4900), [seg] "r"(base)
+                 : "memory", "cc");
+    base = 0;
+}
+
+}  // namespace
+
+bool image_alloc(std::uint32_t size) {
+    if (base != 0) free_block();
+    std::uint32_t paragraphs = (size >> 4) + ((size & 15) != 0);
+    if (paragraphs == 0) paragraphs = 1;
+    if (paragraphs > 0xFFFF) return false;
+    dos::Regs r{0x4800, static_cast<std::uint16_t>(paragraphs), 0, 0};
+    if (dos::call(r)) return false;
+    base = r.ax;
+    return true;
+}
+
+void image_release() {
+    if (base != 0) free_block();
+}
+
+int image_read(File file, std::uint32_t size, std::uint32_t* got) {
+    std::uint32_t done = 0;
+    while (done < size) {
+        std::uint16_t moved;
+        const auto want = static_cast<std::uint16_t>(window_at(done, size));
+        if (far_transfer(0x3F, file, far_at(done), want, &moved)) return moved;
+        if (moved == 0) break;
+        done += moved;
+    }
+    *got = done;
+    return 0;
+}
+
+// A write that moves fewer bytes than asked is DOS's way of saying that the disk is full.
+// A count of 0 is never passed: DOS would truncate the file there.
+int image_write(File file, std::uint32_t length) {
+    dos::Regs r{0x4200, static_cast<std::uint16_t>(file), 0, 0};
+    if (dos::call(r)) return r.ax;
+    std::uint32_t done = 0;
+    while (done < length) {
+        std::uint16_t moved;
+        const auto want = static_cast<std::uint16_t>(window_at(done, length));
+        if (far_transfer(0x40, file, far_at(done), want, &moved)) return moved;
+        if (moved < want) return dos::disk_full;
+        done += moved;
+    }
+    return 0;
+}
+
+std::uint8_t image_byte(std::uint32_t pos) {
+    const Far at = far_at(pos);
+    std::uint8_t v;
+    asm volatile("movw %w[seg], %%fs\n\tmovb %%fs:(%[off]), %[v]"
+                 : [v] "=q"(v)
+                 : [seg] "r"(at.seg), [off] "r"(at.off)
+                 : "memory");
+    return v;
+}
+
+bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (image_byte(pos + i) != bytes[i]) return false;
+    return true;
+}
+
+void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const Far at = far_at(pos);
+        std::uint32_t n = count < window ? count : window;
+        pos += n;
+        count -= n;
+        std::uint32_t di = at.off;
+        asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\trep movsb\n\tpopw %%es"
+                     : "+D"(di), "+S"(bytes), "+c"(n)
+                     : [seg] "r"(at.seg)
+                     : "memory");
+    }
+}
+
+// A tight loop per window: the word at p is the pair (p, p + 1), and p + 1 < end.
+std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
+                              const std::uint8_t* b) {
+    if (end < 2) return end;
+    const std::uint32_t last = end - 1;
+    const auto pair_a = static_cast<std::uint16_t>(a[0] | a[1] << 8);
+    const auto pair_b = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    while (from < last) {
+        const Far at = far_at(from);
+        const std::uint32_t n = window_at(from, last);
+        std::uint32_t si = at.off, left = n;
+        bool found;
+        asm volatile("movw %w[seg], %%fs\n"
+                     "1:\tmovw %%fs:(%[si]), %%ax\n\t"
+                     "cmpw %[pa], %%ax\n\tje 2f\n\t"
+                     "cmpw %[pb], %%ax\n\tje 2f\n\t"
+                     "incl %[si]\n\tdecl %[left]\n\tjnz 1b\n"
+                     "2:"
+                     : [si] "+r"(si), [left] "+r"(left), "=@ccz"(found)
+                     : [pa] "r"(pair_a), [pb] "r"(pair_b), [seg] "r"(at.seg)
+                     : "ax", "memory");
+        if (found) return from + (si - at.off);
+        from += n;
+    }
+    return end;
+}
+
+}  // namespace plat

@@ -1,0 +1,11 @@
+# Prints a .COM program's size at build time and warns when it is over its target.
+file(SIZE ${COM} size)
+get_filename_component(name ${COM} NAME)
+math(EXPR kib_tenths "${size} * 10 / 1024")
+math(EXPR whole "${kib_tenths} / 10")
+math(EXPR tenth "${kib_tenths} % 10")
+if(size GREATER LIMIT)
+  message(WARNING "${name}: ${size} bytes (${whole}.${tenth} KiB), over its target of ${LIMIT} bytes")
+else()
+  message(STATUS "${name}: ${size} bytes (${whole}.${tenth} KiB), target ${LIMIT}")
+endif()
