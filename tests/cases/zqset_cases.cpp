@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 
 #include "tests/cases/texts.hpp"
 #include "tests/support/files.hpp"
@@ -16,12 +15,63 @@ using M = Marker;
 ExeSpec exe(size_t size, std::vector<Placement> places) { return ExeSpec{size, std::move(places)}; }
 ExeSpec plain() { return exe(8192, {{M::attr, 1000}, {M::user, 3000}}); }
 
+std::string word(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string padded(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), '\0');
+}
+
 const std::string sample_cfg =
     "; a small configuration\r\n"
     "UP\r\n"
     "; the programs offered on the user menu\r\n"
     "edit $F\r\n"
     "lha a $F\r\n";
+
+// Every kind of directive, CR LF line ends, lines that are ignored, then a section.
+const std::string all_kinds_cfg =
+    "; every kind of directive\r\n"
+    "SA 25\r\nSH 1\r\nHL 10\r\nHA 3\r\nHB 1\r\nFP 2\r\nFE -2\r\n"
+    "DF 1\r\nDH 1\r\nDC 1\r\nDP 1\r\nCR 47\r\nCH 70000\r\n"
+    "KX 0xff01\r\nKE 1B\r\nKH -0x10\r\nTS 3\r\n"
+    "EH [>1h\r\nED\t[>1l\r\nXS lha x $F\r\nXE\tcmd\r\nAA lha\r\nAZ unzip32 -o\r\n"
+    "SA 2\r\nsa 0\r\nSX 1\r\nH\r\n"
+    "UP\r\nedit $F\r\n";
+
+const std::vector<std::pair<size_t, std::string>> all_kinds_attr = {
+    {128, padded("lha x $F\n", 40)},  // XS: the LF stays
+    {168, padded("\tcmd\n", 40)},     // XE
+    {208, word(1)},                    // DH
+    {218, word(25)},                   // SA
+    {220, word(1)},                    // SH
+    {222, word(3)},                    // HA
+    {224, word(60)},                   // H product: HA after HL
+    {226, word(2)},                    // FP
+    {228, word(1)},                    // DF
+    {230, word(47)},                   // CR
+    {232, word(70000 - 65536)},        // CH
+    {244, word(0xFF01)},               // KX
+    {246, word(0x001B)},               // KE
+    {260, word(0xFFF0)},               // KH
+    {262, word(1)},                    // DC
+    {266, word(1)},                    // DP
+    {268, word(1)},                    // HB
+    {270, word(10)},                   // HL
+    {272, word(3)},                    // TS
+    {274, word(0xFFFE)},               // FE
+    {276, padded("\x1b[>1h", 10)},     // EH
+    {286, padded("\x1b[>1l", 10)},     // ED
+    {296, padded("lha", 20)},          // AA: the line end cut
+    {316, padded("unzip32 -o", 20)},   // AZ
+    {336, word(1)},                    // user program count
+};
+
+// An XS text that is the user program marker: once the attribute block is copied, the first
+// user program marker of the image is the one inside it.
+const std::string xs_marker_cfg = "SA 9\nXS ZQ USER PROGURAM BUFFER";
+const std::vector<std::pair<size_t, std::string>> xs_marker_attr = {
+    {128, padded("ZQ USER PROGURAM BUFFER", 40)},
+    {218, word(9)},
+};
 
 std::vector<ZqsetCase> make_cases() {
     const std::string both_missing = texts::attr_missing + texts::user_missing;
@@ -47,6 +97,13 @@ std::vector<ZqsetCase> make_cases() {
          {"edit $F", "lha a $F"}},
         {"ctrl_z_ends_cfg", "UP\na\n\x1aUP\nb\n", plain(), "y", 0, updating,
          {{336, std::string("\x01\x00", 2)}}, {"a"}},
+        // Directives.
+        {"all_directive_kinds", all_kinds_cfg, plain(), "y", 0, updating, all_kinds_attr, {"edit $F"}},
+        {"xs_marker_takes_user_block", xs_marker_cfg, plain(), "y", 0, updating, xs_marker_attr},
+        {"xs_marker_makes_user_marker", xs_marker_cfg, exe(4000, {{M::attr, 100}}), "y", 0, updating,
+         xs_marker_attr},
+        {"xs_marker_after_user_block", xs_marker_cfg, exe(8192, {{M::user, 100}, {M::attr, 3000}}),
+         "y", 0, updating, xs_marker_attr},
         // Loading, locating and storing.
         {"missing_exe", "", std::nullopt, "y", 1, updating + texts::open_error},
         {"empty_exe", "", exe(0, {}), "y", 1, updating + both_missing},
@@ -118,21 +175,20 @@ std::string expected_exe(const ZqsetCase& c) {
     std::string user = marker_bytes(Marker::user) + std::string(36, '\0');
     for (const std::string& s : c.user_slots) user += s + std::string(60 - s.size(), '\0');
     user.resize(user_block_size, '\0');
-    // In position order; a marker that an earlier copy overwrote is gone.
-    std::vector<Placement> places = c.exe->places;
-    std::sort(places.begin(), places.end(), [](auto& a, auto& b) { return a.at < b.at; });
-    bool done_attr = false, done_user = false;
-    size_t copied_from = 0, copied_to = 0;
-    for (const Placement& p : places) {
-        bool& done = p.marker == Marker::attr ? done_attr : done_user;
-        const std::string& block = p.marker == Marker::attr ? attr : user;
-        if (done || p.at + block.size() > f.size()) continue;
-        if (p.at >= copied_from && p.at < copied_to) continue;
-        f.replace(p.at, block.size(), block);
-        copied_from = p.at;
-        copied_to = p.at + block.size();
-        done = true;
-    }
+    // The locate stage as a plain scan: each block goes over the first occurrence of its
+    // marker with room behind it, in the image as the copies before have left it.
+    struct Target {
+        std::string marker;
+        const std::string& block;
+        bool done;
+    } targets[] = {{marker_bytes(Marker::attr), attr, false}, {marker_bytes(Marker::user), user, false}};
+    for (size_t p = 0; p < f.size(); ++p)
+        for (Target& t : targets)
+            if (!t.done && p + t.block.size() <= f.size() &&
+                f.compare(p, t.marker.size(), t.marker) == 0) {
+                f.replace(p, t.block.size(), t.block);
+                t.done = true;
+            }
     return f;
 }
 
