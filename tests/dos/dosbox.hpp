@@ -1,0 +1,33 @@
+#pragma once
+// Runs DOS programs in headless DOSBox the way a user runs them from the prompt: each case in
+// a folder of its own, standard input and output redirected to files, the exit status read
+// through ERRORLEVEL. Cases are spread over several sessions that run in parallel.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zqtest::dos {
+
+struct Case {
+    std::string program;  // a .COM of the DOS build, e.g. "ZQSET.COM"
+    std::string args;     // the command tail after the program's name
+    std::string input;    // standard input
+    std::function<void(const std::string& dir)> setup = nullptr;  // the files it starts with
+};
+
+struct Result {
+    bool ran = false;  // the session ended in time and the exit status was recorded
+    std::string dir;   // the case's folder on the host, with every file left in it
+    std::string out;   // standard output
+    int status = -1;
+};
+
+// Why the DOS tests cannot run on this machine, or "" when they can: DOSBox or one of the
+// named .COM programs is missing.
+std::string unavailable(const std::vector<std::string>& programs);
+
+// Runs every case; the folders live under root, which must exist and stay while the
+// results are used.
+std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& root);
+
+}  // namespace zqtest::dos

@@ -1,0 +1,52 @@
+// The ZQCODE case table on DOS: ZQCODE.COM in DOSBox with the keys as redirected input, and
+// the host program on the same keys; output and exit status compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/cases/texts.hpp"
+#include "tests/cases/zqcode_cases.hpp"
+#include "tests/dos/dosbox.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+
+const std::string skip_reason = dos::unavailable({"ZQCODE.COM"});
+
+const std::map<std::string, dos::Result>& dos_results() {
+    static Scratch root;
+    static const std::map<std::string, dos::Result> results = [] {
+        std::vector<dos::Case> runs;
+        for (const ZqcodeCase& c : zqcode_cases()) runs.push_back({"ZQCODE.COM", "", c.keys});
+        const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
+        std::map<std::string, dos::Result> m;
+        for (size_t i = 0; i < r.size(); ++i) m[zqcode_cases()[i].name] = r[i];
+        return m;
+    }();
+    return results;
+}
+
+class ZqcodeOnDos : public testing::TestWithParam<ZqcodeCase> {};
+
+TEST_P(ZqcodeOnDos, SameAsHost) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const ZqcodeCase& c = GetParam();
+    const dos::Result& d = dos_results().at(c.name);
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+
+    Scratch s;
+    const Result h = zqtest::run({.program = bin("zqcode"), .dir = s.dir(), .input = c.keys});
+    ASSERT_FALSE(h.timed_out);
+
+    EXPECT_EQ(d.status, h.status);
+    EXPECT_TRUE(d.out == h.out) << first_difference(d.out, h.out);
+    EXPECT_EQ(d.out, texts::crlf(zqcode_output(c.codes)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqcodeOnDos, testing::ValuesIn(zqcode_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

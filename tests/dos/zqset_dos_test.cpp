@@ -1,0 +1,93 @@
+// The ZQSET case table on DOS: ZQSET.COM in DOSBox and the host program on each case, their
+// output, exit status and resulting ZQ.EXE compared byte for byte, and held to the table.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/cases/texts.hpp"
+#include "tests/cases/zqset_cases.hpp"
+#include "tests/dos/dosbox.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+
+// Files past 64 KiB, with markers and blocks across the boundaries where the DOS image
+// changes segment windows.
+std::vector<ZqsetCase> far_cases() {
+    using M = Marker;
+    const std::string updating = texts::updating;
+    const std::vector<std::pair<size_t, std::string>> one_line = {{336, std::string("\x01\x00", 2)}};
+    return {
+        {"dos_markers_across_64k", "UP\nfar\n",
+         ExeSpec{140000, {{M::attr, 65530}, {M::user, 131072 - 12}}}, "y", 0, updating, one_line, {"far"}},
+        {"dos_exactly_64k", "", ExeSpec{65536, {{M::attr, 0}, {M::user, 65536 - 1260}}}, "y", 0, updating},
+        {"dos_user_first_far_out", "UP\nx\n",
+         ExeSpec{300000, {{M::user, 98303}, {M::attr, 262143}, {M::attr, 299999}}}, "y", 0, updating,
+         one_line, {"x"}},
+        {"dos_only_marker_past_64k", "", ExeSpec{100000, {{M::attr, 70000}}}, "y", 1,
+         updating + texts::user_missing},
+    };
+}
+
+std::vector<ZqsetCase> dos_cases() {
+    std::vector<ZqsetCase> v;
+    for (const ZqsetCase& c : zqset_cases())
+        if (c.on_dos) v.push_back(c);
+    for (const ZqsetCase& c : far_cases()) v.push_back(c);
+    return v;
+}
+
+const std::string skip_reason = dos::unavailable({"ZQSET.COM"});
+
+// All cases run once, in parallel sessions; each test then looks at its own.
+const std::map<std::string, dos::Result>& dos_results() {
+    static Scratch root;
+    static const std::map<std::string, dos::Result> results = [] {
+        const std::vector<ZqsetCase> cases = dos_cases();
+        std::vector<dos::Case> runs;
+        for (const ZqsetCase& c : cases)
+            runs.push_back({"ZQSET.COM", "", c.keys, [c](const std::string& dir) { make_case_files(c, dir); }});
+        const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
+        std::map<std::string, dos::Result> m;
+        for (size_t i = 0; i < cases.size(); ++i) m[cases[i].name] = r[i];
+        return m;
+    }();
+    return results;
+}
+
+class ZqsetOnDos : public testing::TestWithParam<ZqsetCase> {};
+
+TEST_P(ZqsetOnDos, SameAsHost) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const ZqsetCase& c = GetParam();
+    const dos::Result& d = dos_results().at(c.name);
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+
+    Scratch s;
+    make_case_files(c, s.dir());
+    const std::string cfg_before = c.cfg ? s.read("zq.cfg") : "";
+    const Result h = zqtest::run({.program = bin("zqset"), .dir = s.dir(), .input = c.keys});
+    ASSERT_FALSE(h.timed_out);
+
+    EXPECT_EQ(d.status, h.status);
+    EXPECT_EQ(d.status, c.status);
+    EXPECT_TRUE(d.out == h.out) << first_difference(d.out, h.out);
+    EXPECT_EQ(d.out, texts::crlf(texts::zqset_banner + c.after_banner));
+    if (c.cfg) {
+        EXPECT_EQ(read_file(d.dir + "/zq.cfg"), cfg_before) << "zq.cfg is only read";
+    }
+    if (!c.exe || c.exe->kind != ExeKind::file) return;
+    const std::string on_dos = read_file(d.dir + "/" + c.exe->name);
+    const std::string on_host = s.read(c.exe->name);
+    EXPECT_TRUE(on_dos == on_host) << first_difference(on_dos, on_host);
+    const std::string expected = c.status == 0 ? expected_exe(c) : case_exe(*c.exe);
+    EXPECT_TRUE(on_dos == expected) << first_difference(on_dos, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqsetOnDos, testing::ValuesIn(dos_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
