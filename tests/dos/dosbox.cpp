@@ -114,6 +114,25 @@ void wait_all(std::vector<Session>& sessions) {
 
 }  // namespace
 
+std::optional<std::string> keys_command(const std::string& bytes) {
+    constexpr size_t buffer_keys = 15;
+    std::string cmd = "\\KEYS.COM";
+    size_t keys = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned word = static_cast<unsigned char>(bytes[i]);
+        if (word == 0) {
+            // A key of character 0 and scan code 0 delivers a single byte.
+            if (i + 1 == bytes.size() || bytes[i + 1] == 0) return std::nullopt;
+            word = static_cast<unsigned>(static_cast<unsigned char>(bytes[++i])) << 8;
+        }
+        char hex[8];
+        snprintf(hex, sizeof hex, " %04X", word);
+        cmd += hex;
+        if (++keys > buffer_keys) return std::nullopt;
+    }
+    return cmd;
+}
+
 std::string unavailable(const std::vector<std::string>& programs) {
     if (dosbox_path().empty()) return "dosbox is not installed (apt-get install dosbox)";
     for (const std::string& p : programs)
@@ -151,7 +170,9 @@ std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& r
             if (c.setup) c.setup(r.dir);
             write_file(r.dir + "/IN.TXT", c.input);
             run += "CD \\" + case_folder(i) + "\r\n";
-            run += "\\" + c.program + (c.args.empty() ? "" : " " + c.args) + " <IN.TXT >OUT.TXT\r\n";
+            if (!c.before.empty()) run += c.before + "\r\n";
+            run += "\\" + c.program + (c.args.empty() ? "" : " " + c.args) +
+                   (c.console_input ? "" : " <IN.TXT") + " >OUT.TXT\r\n";
             run += "CALL \\RC.BAT\r\n";
         }
         write_file(s.dir + "/RUN.BAT", run);

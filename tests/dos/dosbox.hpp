@@ -3,6 +3,7 @@
 // a folder of its own, standard input and output redirected to files, the exit status read
 // through ERRORLEVEL. Cases are spread over several sessions that run in parallel.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace zqtest::dos {
 struct Case {
     std::string program;  // a .COM of the DOS build, e.g. "ZQSET.COM"
     std::string args;     // the command tail after the program's name
-    std::string input;    // standard input
+    std::string input;    // standard input, when it is redirected
     std::function<void(const std::string& dir)> setup = nullptr;  // the files it starts with
+    bool console_input = false;  // standard input is the console: keys come from before
+    std::string before = "";     // a command run first in the case's folder
 };
 
 struct Result {
@@ -21,6 +24,12 @@ struct Result {
     std::string out;   // standard output
     int status = -1;
 };
+
+// A command that puts the bytes into the BIOS keyboard buffer as key presses (KEYS.COM),
+// for a program reading the console; none when the buffer cannot hold them or a byte
+// sequence has no key press that delivers it. A key with character 0 delivers 00 and its
+// scan code, so 00 b is one key.
+std::optional<std::string> keys_command(const std::string& bytes);
 
 // Why the DOS tests cannot run on this machine, or "" when they can: DOSBox or one of the
 // named .COM programs is missing.

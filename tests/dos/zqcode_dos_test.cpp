@@ -14,16 +14,33 @@ namespace {
 
 using namespace zqtest;
 
-const std::string skip_reason = dos::unavailable({"ZQCODE.COM"});
+const std::string skip_reason = dos::unavailable({"ZQCODE.COM", "KEYS.COM"});
+
+// The console cases: keys from the keyboard through fn 07h and fn 06h. A console has no end
+// of input, so only the cases that end on ESC run there.
+std::vector<ZqcodeCase> console_cases() {
+    std::vector<ZqcodeCase> v;
+    for (const ZqcodeCase& c : zqcode_cases())
+        if (!c.codes.empty() && c.codes.back() == 0x001b && dos::keys_command(c.keys)) v.push_back(c);
+    return v;
+}
 
 const std::map<std::string, dos::Result>& dos_results() {
     static Scratch root;
     static const std::map<std::string, dos::Result> results = [] {
         std::vector<dos::Case> runs;
-        for (const ZqcodeCase& c : zqcode_cases()) runs.push_back({"ZQCODE.COM", "", c.keys});
+        std::vector<std::string> names;
+        for (const ZqcodeCase& c : zqcode_cases()) {
+            runs.push_back({"ZQCODE.COM", "", c.keys});
+            names.push_back(c.name);
+        }
+        for (const ZqcodeCase& c : console_cases()) {
+            runs.push_back({"ZQCODE.COM", "", "", nullptr, true, *dos::keys_command(c.keys)});
+            names.push_back(c.name + "/console");
+        }
         const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
         std::map<std::string, dos::Result> m;
-        for (size_t i = 0; i < r.size(); ++i) m[zqcode_cases()[i].name] = r[i];
+        for (size_t i = 0; i < r.size(); ++i) m[names[i]] = r[i];
         return m;
     }();
     return results;
@@ -47,6 +64,21 @@ TEST_P(ZqcodeOnDos, SameAsHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZqcodeOnDos, testing::ValuesIn(zqcode_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+class ZqcodeOnDosConsole : public testing::TestWithParam<ZqcodeCase> {};
+
+TEST_P(ZqcodeOnDosConsole, SameAsFromAFile) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const ZqcodeCase& c = GetParam();
+    const dos::Result& d = dos_results().at(c.name + "/console");
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    const dos::Result& from_file = dos_results().at(c.name);
+    EXPECT_EQ(d.status, from_file.status);
+    EXPECT_EQ(d.out, texts::crlf(zqcode_output(c.codes)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqcodeOnDosConsole, testing::ValuesIn(console_cases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

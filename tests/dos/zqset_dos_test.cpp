@@ -40,19 +40,44 @@ std::vector<ZqsetCase> dos_cases() {
     return v;
 }
 
-const std::string skip_reason = dos::unavailable({"ZQSET.COM"});
+// Only DOS runs out of memory for the image: 700,000 bytes are more than 640 KiB hold.
+const ZqsetCase too_big = {"dos_image_larger_than_memory", "", ExeSpec{700000, {{Marker::attr, 10}, {Marker::user, 699000}}},
+                           "y", 255, texts::updating + texts::memory_error};
+
+const std::string skip_reason = dos::unavailable({"ZQSET.COM", "KEYS.COM"});
+
+// The answer from the keyboard through fn 07h: the cases whose keys hold an answer (a
+// console has no end of input) and that fit the keyboard buffer.
+bool has_answer(const std::string& keys) {
+    return keys.find_first_of(std::string("yYnN\r\x1b")) != std::string::npos;
+}
+std::vector<ZqsetCase> console_cases() {
+    std::vector<ZqsetCase> v;
+    for (const ZqsetCase& c : zqset_cases())
+        if (c.on_dos && has_answer(c.keys) && dos::keys_command(c.keys)) v.push_back(c);
+    return v;
+}
 
 // All cases run once, in parallel sessions; each test then looks at its own.
 const std::map<std::string, dos::Result>& dos_results() {
     static Scratch root;
     static const std::map<std::string, dos::Result> results = [] {
-        const std::vector<ZqsetCase> cases = dos_cases();
+        std::vector<ZqsetCase> cases = dos_cases();
+        cases.push_back(too_big);
         std::vector<dos::Case> runs;
-        for (const ZqsetCase& c : cases)
+        std::vector<std::string> names;
+        for (const ZqsetCase& c : cases) {
             runs.push_back({"ZQSET.COM", "", c.keys, [c](const std::string& dir) { make_case_files(c, dir); }});
+            names.push_back(c.name);
+        }
+        for (const ZqsetCase& c : console_cases()) {
+            runs.push_back({"ZQSET.COM", "", "", [c](const std::string& dir) { make_case_files(c, dir); },
+                            true, *dos::keys_command(c.keys)});
+            names.push_back(c.name + "/console");
+        }
         const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
         std::map<std::string, dos::Result> m;
-        for (size_t i = 0; i < cases.size(); ++i) m[cases[i].name] = r[i];
+        for (size_t i = 0; i < names.size(); ++i) m[names[i]] = r[i];
         return m;
     }();
     return results;
@@ -89,5 +114,33 @@ TEST_P(ZqsetOnDos, SameAsHost) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ZqsetOnDos, testing::ValuesIn(dos_cases()),
                          [](const auto& info) { return info.param.name; });
+
+class ZqsetOnDosConsole : public testing::TestWithParam<ZqsetCase> {};
+
+TEST_P(ZqsetOnDosConsole, AsTabled) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const ZqsetCase& c = GetParam();
+    const dos::Result& d = dos_results().at(c.name + "/console");
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    EXPECT_EQ(d.status, c.status);
+    EXPECT_EQ(d.out, texts::crlf(texts::zqset_banner + c.after_banner));
+    if (!c.exe || c.exe->kind != ExeKind::file) return;
+    const std::string after = read_file(d.dir + "/" + c.exe->name);
+    const std::string expected = c.status == 0 ? expected_exe(c) : case_exe(*c.exe);
+    EXPECT_TRUE(after == expected) << first_difference(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqsetOnDosConsole, testing::ValuesIn(console_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The load stage ends the program at once: the message still reaches the redirected output.
+TEST(ZqsetDosOnly, ImageLargerThanMemory) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const dos::Result& d = dos_results().at(too_big.name);
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    EXPECT_EQ(d.status, too_big.status);
+    EXPECT_EQ(d.out, texts::crlf(texts::zqset_banner + too_big.after_banner));
+    EXPECT_TRUE(read_file(d.dir + "/ZQ.EXE") == case_exe(*too_big.exe));
+}
 
 }  // namespace
