@@ -137,7 +137,7 @@ std::string unavailable(const std::vector<std::string>& programs) {
     if (dosbox_path().empty()) return "dosbox is not installed (apt-get install dosbox)";
     for (const std::string& p : programs)
         if (program_path(p).empty())
-            return p + " is missing from " ZQ_DOS_COM_DIR " (build the dos preset: cmake --preset dos && cmake --build --preset dos)";
+            return p + " is missing: build the dos preset (cmake --preset dos && cmake --build --preset dos)";
     return "";
 }
 
@@ -183,6 +183,13 @@ std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& r
     for (Session& s : sessions) start(s, dosbox);
     wait_all(sessions);
 
+    for (size_t n = 0; n < count; ++n) {
+        for (size_t i : sessions[n].cases) {
+            Result& r = results[i];
+            r.log = (sessions[n].finished ? "DOSBox ended early; its log: " : "DOSBox timed out; its log: ") +
+                    read_file(sessions[n].dir + "/dosbox.log");
+        }
+    }
     for (Result& r : results) {
         const std::string rc = r.dir + "/RC.TXT";
         if (access(rc.c_str(), R_OK) != 0) continue;

@@ -23,6 +23,7 @@ struct Result {
     std::string dir;   // the case's folder on the host, with every file left in it
     std::string out;   // standard output
     int status = -1;
+    std::string log;   // what DOSBox printed in the case's session, for a failure message
 };
 
 // A command that puts the bytes into the BIOS keyboard buffer as key presses (KEYS.COM),

@@ -54,6 +54,8 @@ struct BareCase {
     std::string err;  // what ERR.TXT must hold; "-" when PADMODE runs without DCHOOK
 };
 
+void PrintTo(const BareCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string usage = "usage : PADMODE [ON|OFF]\r\n";
 
 const std::vector<BareCase> bare_cases = {
@@ -104,7 +106,7 @@ TEST_P(PadmodeOnDos, RecordsAndTextsAsOnHost) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const PadCase& c = GetParam();
     const dos::Result& d = dos_results().at(c.name);
-    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
 
     Scratch s;
     const Result h = zqtest::run({.program = bin("padmode"), .args = words(c.args),
@@ -130,7 +132,7 @@ TEST_P(PadmodeWithoutService, EndsWith255AndCallsNothing) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const BareCase& c = GetParam();
     const dos::Result& d = dos_results().at(c.name);
-    ASSERT_TRUE(d.ran) << "PADMODE.COM hung: it must not call INT DCh at 0000:0000";
+    ASSERT_TRUE(d.ran) << "PADMODE.COM hung: it must not call INT DCh at 0000:0000\n" << d.log;
     EXPECT_EQ(d.status, c.status);
     EXPECT_EQ(d.out, "");
     if (c.err == "-") return;

@@ -52,7 +52,7 @@ TEST_P(ZqcodeOnDos, SameAsHost) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const ZqcodeCase& c = GetParam();
     const dos::Result& d = dos_results().at(c.name);
-    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
 
     Scratch s;
     const Result h = zqtest::run({.program = bin("zqcode"), .dir = s.dir(), .input = c.keys});
@@ -72,7 +72,7 @@ TEST_P(ZqcodeOnDosConsole, SameAsFromAFile) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const ZqcodeCase& c = GetParam();
     const dos::Result& d = dos_results().at(c.name + "/console");
-    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
     const dos::Result& from_file = dos_results().at(c.name);
     EXPECT_EQ(d.status, from_file.status);
     EXPECT_EQ(d.out, texts::crlf(zqcode_output(c.codes)));

@@ -89,7 +89,7 @@ TEST_P(ZqsetOnDos, SameAsHost) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const ZqsetCase& c = GetParam();
     const dos::Result& d = dos_results().at(c.name);
-    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
 
     Scratch s;
     make_case_files(c, s.dir());
@@ -121,7 +121,7 @@ TEST_P(ZqsetOnDosConsole, AsTabled) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const ZqsetCase& c = GetParam();
     const dos::Result& d = dos_results().at(c.name + "/console");
-    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
     EXPECT_EQ(d.status, c.status);
     EXPECT_EQ(d.out, texts::crlf(texts::zqset_banner + c.after_banner));
     if (!c.exe || c.exe->kind != ExeKind::file) return;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZqsetOnDosConsole, testing::ValuesIn(console_cas
 TEST(ZqsetDosOnly, ImageLargerThanMemory) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     const dos::Result& d = dos_results().at(too_big.name);
-    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)";
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
     EXPECT_EQ(d.status, too_big.status);
     EXPECT_EQ(d.out, texts::crlf(texts::zqset_banner + too_big.after_banner));
     EXPECT_TRUE(read_file(d.dir + "/ZQ.EXE") == case_exe(*too_big.exe));
