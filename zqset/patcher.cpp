@@ -54,22 +54,17 @@ Found locate_blocks(const Blocks& blocks, std::uint32_t length) {
         {user_marker.data(), user_marker.size(), blocks.user.data(), user_size},
     };
     bool found[2] = {false, false};
-    std::uint32_t next[2];
-    for (int m = 0; m < 2; ++m) next[m] = plat::image_find(0, length, targets[m].marker[0]);
-    for (;;) {
-        const std::uint32_t p = next[0] < next[1] ? next[0] : next[1];
+    // Candidates start with a marker's first two bytes; a found marker's pair gives way to the
+    // other one's. The search resumes behind each candidate, so it reads the image as patched.
+    const std::uint8_t* pair[2] = {targets[0].marker, targets[1].marker};
+    for (std::uint32_t p = 0;; ++p) {
+        p = plat::image_find_pair(p, length, pair[0], pair[1]);
         if (p >= length) break;
-        bool copied = false;
-        for (int m = 0; m < 2; ++m) {
-            if (found[m] || !copy_if_marker(targets[m], p, length)) continue;
-            found[m] = copied = true;
-        }
+        for (int m = 0; m < 2; ++m)
+            if (!found[m] && copy_if_marker(targets[m], p, length)) found[m] = true;
         if (found[0] && found[1]) break;
-        // A copy changes the bytes ahead, so every pending candidate is looked for again.
-        for (int m = 0; m < 2; ++m) {
-            if (found[m]) next[m] = length;
-            else if (copied || next[m] == p) next[m] = plat::image_find(p + 1, length, targets[m].marker[0]);
-        }
+        if (found[0]) pair[0] = pair[1];
+        if (found[1]) pair[1] = pair[0];
     }
     return Found{found[0], found[1]};
 }

@@ -1,0 +1,185 @@
+// Throughput of the locate scan over a synthetic image, next to memchr over the same bytes.
+// After the standard report a short table gives the medians side by side.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/fillers.hpp"
+#include "platform/image.hpp"
+#include "zqset/patcher.hpp"
+
+namespace {
+
+using zqbench::Filler;
+
+void bm_locate(benchmark::State& state, Filler filler, std::size_t size) {
+    const std::string exe = zqbench::make_image(size, filler);
+    if (!plat::image_alloc(static_cast<std::uint32_t>(size))) {
+        state.SkipWithError("no memory for the image");
+        return;
+    }
+    plat::image_copy_in(0, reinterpret_cast<const std::uint8_t*>(exe.data()), size);
+    zqset::Blocks blocks;
+    zqset::reset(blocks);
+    // As the configuration stage leaves it: slot 0 holds the marker.
+    std::copy(zqset::user_marker.begin(), zqset::user_marker.end(), blocks.user.begin());
+    // Every run copies the blocks over markers that the blocks themselves begin with, so
+    // each iteration does the same work on the same bytes.
+    for (auto _ : state) {
+        const zqset::Found found = zqset::locate_blocks(blocks, static_cast<std::uint32_t>(size));
+        if (!found.attr || !found.user) {
+            state.SkipWithError("a marker was not found");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    plat::image_release();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+// One memchr call that runs the whole length: the bytes are the image's, with 0xFF
+// turned into 0xFE so that the searched 0xFF is not among them.
+void bm_memchr(benchmark::State& state, Filler filler, std::size_t size) {
+    std::string exe = zqbench::make_image(size, filler);
+    for (char& c : exe)
+        if (c == '\xff') c = '\xfe';
+    std::vector<unsigned char> bytes(exe.begin(), exe.end());
+    for (auto _ : state) {
+        const void* hit = memchr(bytes.data(), 0xFF, bytes.size());
+        benchmark::DoNotOptimize(hit);
+        if (hit) {
+            state.SkipWithError("memchr hit");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+// The vector pair search against a byte loop, on small alphabets where pairs and near-pairs
+// are everywhere, at every start and end near the vector widths.
+bool pair_search_agrees() {
+    const std::uint8_t attr[2] = {0x8A, 0x65}, user[2] = {'Z', 'Q'};
+    const std::uint8_t alphabet[] = {0x8A, 0x65, 'Z', 'Q', 0x0A, 0x41, 0x5A ^ 0x10, 0x8A ^ 0x40};
+    unsigned long long x = 7;
+    for (int round = 0; round < 400; ++round) {
+        const std::uint32_t size = 1 + static_cast<std::uint32_t>(round * 7 % 700);
+        std::vector<std::uint8_t> bytes(size);
+        const int spread = 2 + round % 7;  // fewer letters, more pairs
+        for (auto& c : bytes) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            c = (x >> 60) % 3 == 0 ? alphabet[(x >> 40) % spread] : static_cast<std::uint8_t>(x >> 32);
+        }
+        if (!plat::image_alloc(size)) return false;
+        plat::image_copy_in(0, bytes.data(), size);
+        for (std::uint32_t from = 0; from <= size; from += 1 + from / 16) {
+            for (std::uint32_t end : {size, size - size / 3, from + 1}) {
+                if (end > size) continue;
+                for (int which = 0; which < 3; ++which) {
+                    const std::uint8_t* a = which == 2 ? user : attr;
+                    const std::uint8_t* b = which == 1 ? attr : user;
+                    std::uint32_t want = end;
+                    for (std::uint32_t p = from; p + 1 < end; ++p) {
+                        if ((bytes[p] == a[0] && bytes[p + 1] == a[1]) ||
+                            (bytes[p] == b[0] && bytes[p + 1] == b[1])) {
+                            want = p;
+                            break;
+                        }
+                    }
+                    if (plat::image_find_pair(from, end, a, b) != want) {
+                        fprintf(stderr, "pair search: size %u from %u end %u: got %u, want %u\n", size,
+                                from, end, plat::image_find_pair(from, end, a, b), want);
+                        plat::image_release();
+                        return false;
+                    }
+                }
+            }
+        }
+        plat::image_release();
+    }
+    return true;
+}
+
+struct Row {
+    double scan = 0, memchr = 0;  // GB/s of the median repetition
+};
+
+std::string key(Filler f, std::size_t size) {
+    const std::string n = size >= (1u << 20) ? std::to_string(size >> 20) + " MiB" : std::to_string(size >> 10) + " KiB";
+    return std::string(zqbench::filler_name(f)) + " " + n;
+}
+
+std::map<std::string, Row> rows;
+std::vector<std::string> order;
+std::map<std::string, std::pair<std::string, bool>> names;  // benchmark -> (row, is scan)
+std::map<std::string, std::size_t> sizes;
+
+bool table_only = false;  // --table-only: the table without the standard report
+
+// The standard console report, keeping the median of each benchmark for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    bool ReportContext(const Context& context) override {
+        return table_only || ConsoleReporter::ReportContext(context);
+    }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        if (!table_only) ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            const std::string base = r.run_name.function_name;
+            const auto n = names.find(base);
+            if (n == names.end() || r.error_occurred) continue;
+            const double gbs = static_cast<double>(sizes[base]) / r.GetAdjustedRealTime();
+            (n->second.second ? rows[n->second.first].scan : rows[n->second.first].memchr) = gbs;
+        }
+    }
+};
+
+void add(Filler f, std::size_t size) {
+    const std::string row = key(f, size);
+    order.push_back(row);
+    const std::string tail = std::string("/") + zqbench::filler_name(f) + "/" + std::to_string(size >> 10) + "KiB";
+    for (bool scan : {true, false}) {
+        const std::string name = (scan ? "locate" : "memchr") + tail;
+        names[name] = {row, scan};
+        sizes[name] = size;
+        auto* b = scan ? benchmark::RegisterBenchmark(name.c_str(), bm_locate, f, size)
+                       : benchmark::RegisterBenchmark(name.c_str(), bm_memchr, f, size);
+        b->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05)->UseRealTime()->Unit(
+            benchmark::kNanosecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (Filler f : {Filler::random, Filler::firstbytes, Filler::prefixes})
+        for (std::size_t size : {std::size_t{64} << 10, std::size_t{64} << 20}) add(f, size);
+    if (argc > 1 && strcmp(argv[1], "--table-only") == 0) {
+        table_only = true;
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    if (!pair_search_agrees()) return 1;
+    printf("pair search agrees with a byte loop\n");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    printf("%-20s %12s %12s %8s\n", "image", "scan GB/s", "memchr GB/s", "ratio");
+    for (const std::string& k : order) {
+        const auto r = rows.find(k);
+        if (r == rows.end()) continue;  // filtered out or failed
+        const Row& v = r->second;
+        printf("%-20s %12.2f %12.2f %8.2f\n", k.c_str(), v.scan, v.memchr,
+               v.memchr > 0 ? v.scan / v.memchr : 0.0);
+    }
+    return 0;
+}
