@@ -27,6 +27,8 @@ struct Fault {
     bool unchanged;  // a write that fails part-way has already changed the file
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 const Fault faults[] = {
     {"read_fails", "read:error=EIO:when=1", texts::read_error, 2, true},
     {"read_fails_part_way", "read:error=EIO:when=2", texts::read_error, 2, true},
