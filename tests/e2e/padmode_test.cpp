@@ -207,15 +207,26 @@ TEST(Failure, NoPlaceForTheTable) {
     EXPECT_EQ(r.err, "padmode: no place for the key table: set PADMODE_KEYTAB or HOME\r\n");
 }
 
+// Run as root, the program runs as nobody here: root may write into any directory.
 TEST(Failure, UnwritableDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
     Scratch s;
+    chmod(s.dir().c_str(), 0755);
     mkdir(s.path("ro").c_str(), 0555);
-    const Result r = padmode({"OFF"}, {"PADMODE_KEYTAB=" + s.path("ro/keytab")});
+    const std::string table = s.path("ro/keytab");
+    zqtest::Run r{.program = bin("padmode"), .args = {"OFF"}, .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + table}};
+    if (geteuid() == 0) {
+        // A copy, as the build tree may be closed to nobody.
+        s.write("padmode", read_file(r.program));
+        chmod(s.path("padmode").c_str(), 0755);
+        r.args = {"--reuid=65534", "--regid=65534", "--clear-groups", s.path("padmode"), "OFF"};
+        r.program = "/usr/bin/setpriv";
+    }
+    const Result res = run(r);
     chmod(s.path("ro").c_str(), 0755);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "padmode: cannot write the key table " + s.path("ro/keytab") + ": Permission denied\r\n");
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err, "padmode: cannot write the key table " + table + ": Permission denied\r\n");
+    EXPECT_FALSE(s.exists("ro/keytab"));
 }
 
 // Every key is still tried after the first has failed: three attempts at a new table.
