@@ -135,17 +135,17 @@ std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::
         const Far at = far_at(from);
         const std::uint32_t n = window_at(from, last);
         std::uint32_t si = at.off, left = n;
-        bool found;
         asm volatile("movw %w[seg], %%fs\n"
                      "1:\tmovw %%fs:(%[si]), %%ax\n\t"
                      "cmpw %[pa], %%ax\n\tje 2f\n\t"
                      "cmpw %[pb], %%ax\n\tje 2f\n\t"
                      "incl %[si]\n\tdecl %[left]\n\tjnz 1b\n"
                      "2:"
-                     : [si] "+r"(si), [left] "+r"(left), "=@ccz"(found)
+                     : [si] "+r"(si), [left] "+r"(left)
                      : [pa] "r"(pair_a), [pb] "r"(pair_b), [seg] "r"(at.seg)
-                     : "ax", "memory");
-        if (found) return from + (si - at.off);
+                     : "ax", "memory", "cc");
+        // A match leaves the loop before its position is counted off.
+        if (left != 0) return from + (si - at.off);
         from += n;
     }
     return end;
