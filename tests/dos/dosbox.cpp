@@ -204,4 +204,13 @@ std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& r
     return results;
 }
 
+std::map<std::string, Result> run_named(const NamedCases& cases, const std::string& root) {
+    std::vector<Case> runs;
+    for (const auto& [name, c] : cases) runs.push_back(c);
+    const std::vector<Result> r = run_all(runs, root);
+    std::map<std::string, Result> m;
+    for (size_t i = 0; i < cases.size(); ++i) m[cases[i].first] = r[i];
+    return m;
+}
+
 }  // namespace zqtest::dos

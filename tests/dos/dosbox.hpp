@@ -3,6 +3,7 @@
 // a folder of its own, standard input and output redirected to files, the exit status read
 // through ERRORLEVEL. Cases are spread over several sessions that run in parallel.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,5 +40,9 @@ std::string unavailable(const std::vector<std::string>& programs);
 // Runs every case; the folders live under root, which must exist and stay while the
 // results are used.
 std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& root);
+
+// The same, each case under a name, and its result found by that name.
+using NamedCases = std::vector<std::pair<std::string, Case>>;
+std::map<std::string, Result> run_named(const NamedCases& cases, const std::string& root);
 
 }  // namespace zqtest::dos

@@ -70,20 +70,11 @@ const std::string skip_reason = dos::unavailable({"PADMODE.COM", "DCHOOK.COM"});
 const std::map<std::string, dos::Result>& dos_results() {
     static Scratch root;
     static const std::map<std::string, dos::Result> results = [] {
-        std::vector<dos::Case> runs;
-        std::vector<std::string> names;
-        for (const PadCase& c : pad_cases) {
-            runs.push_back({"DCHOOK.COM", "H" + (c.args.empty() ? "" : " " + c.args), ""});
-            names.push_back(c.name);
-        }
-        for (const BareCase& c : bare_cases) {
-            runs.push_back(c.run);
-            names.push_back(c.name);
-        }
-        const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
-        std::map<std::string, dos::Result> m;
-        for (size_t i = 0; i < names.size(); ++i) m[names[i]] = r[i];
-        return m;
+        dos::NamedCases runs;
+        for (const PadCase& c : pad_cases)
+            runs.push_back({c.name, {"DCHOOK.COM", "H" + (c.args.empty() ? "" : " " + c.args), ""}});
+        for (const BareCase& c : bare_cases) runs.push_back({c.name, c.run});
+        return dos::run_named(runs, root.dir());
     }();
     return results;
 }

@@ -28,20 +28,12 @@ std::vector<ZqcodeCase> console_cases() {
 const std::map<std::string, dos::Result>& dos_results() {
     static Scratch root;
     static const std::map<std::string, dos::Result> results = [] {
-        std::vector<dos::Case> runs;
-        std::vector<std::string> names;
-        for (const ZqcodeCase& c : zqcode_cases()) {
-            runs.push_back({"ZQCODE.COM", "", c.keys});
-            names.push_back(c.name);
-        }
-        for (const ZqcodeCase& c : console_cases()) {
-            runs.push_back({"ZQCODE.COM", "", "", nullptr, true, *dos::keys_command(c.keys)});
-            names.push_back(c.name + "/console");
-        }
-        const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
-        std::map<std::string, dos::Result> m;
-        for (size_t i = 0; i < r.size(); ++i) m[names[i]] = r[i];
-        return m;
+        dos::NamedCases runs;
+        for (const ZqcodeCase& c : zqcode_cases()) runs.push_back({c.name, {"ZQCODE.COM", "", c.keys}});
+        for (const ZqcodeCase& c : console_cases())
+            runs.push_back({c.name + "/console",
+                            {"ZQCODE.COM", "", "", nullptr, true, *dos::keys_command(c.keys)}});
+        return dos::run_named(runs, root.dir());
     }();
     return results;
 }

@@ -64,21 +64,14 @@ const std::map<std::string, dos::Result>& dos_results() {
     static const std::map<std::string, dos::Result> results = [] {
         std::vector<ZqsetCase> cases = dos_cases();
         cases.push_back(too_big);
-        std::vector<dos::Case> runs;
-        std::vector<std::string> names;
-        for (const ZqsetCase& c : cases) {
-            runs.push_back({"ZQSET.COM", "", c.keys, [c](const std::string& dir) { make_case_files(c, dir); }});
-            names.push_back(c.name);
-        }
-        for (const ZqsetCase& c : console_cases()) {
-            runs.push_back({"ZQSET.COM", "", "", [c](const std::string& dir) { make_case_files(c, dir); },
-                            true, *dos::keys_command(c.keys)});
-            names.push_back(c.name + "/console");
-        }
-        const std::vector<dos::Result> r = dos::run_all(runs, root.dir());
-        std::map<std::string, dos::Result> m;
-        for (size_t i = 0; i < names.size(); ++i) m[names[i]] = r[i];
-        return m;
+        dos::NamedCases runs;
+        for (const ZqsetCase& c : cases)
+            runs.push_back({c.name, {"ZQSET.COM", "", c.keys, [c](const std::string& dir) { make_case_files(c, dir); }}});
+        for (const ZqsetCase& c : console_cases())
+            runs.push_back({c.name + "/console",
+                            {"ZQSET.COM", "", "", [c](const std::string& dir) { make_case_files(c, dir); }, true,
+                             *dos::keys_command(c.keys)}});
+        return dos::run_named(runs, root.dir());
     }();
     return results;
 }
