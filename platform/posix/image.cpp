@@ -133,7 +133,8 @@ __attribute__((target("avx512bw,bmi2"))) std::uint32_t find_pair_avx512(const st
     return find_pair_avx2(s, p, last, a, b);
 }
 
-enum class Kernel { plain, avx2, avx512 };
+enum class Kernel { unknown, plain, avx2, avx512 };
+Kernel kernel = Kernel::unknown;  // chosen at the first search; no guarded static
 
 Kernel best_kernel() {
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2")) return Kernel::avx512;
@@ -143,11 +144,12 @@ Kernel best_kernel() {
 
 std::uint32_t find_pair(const std::uint8_t* s, std::uint32_t from, std::uint32_t last,
                         const std::uint8_t* a, const std::uint8_t* b) {
-    static const Kernel kernel = best_kernel();
+    if (kernel == Kernel::unknown) kernel = best_kernel();
     switch (kernel) {
         case Kernel::avx512: return find_pair_avx512(s, from, last, a, b);
         case Kernel::avx2: return find_pair_avx2(s, from, last, a, b);
-        case Kernel::plain: break;
+        case Kernel::plain:
+        case Kernel::unknown: break;
     }
     return find_pair_plain(s, from, last, a, b);
 }
