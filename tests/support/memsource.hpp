@@ -28,4 +28,12 @@ struct MemText {
     zqset::TextSource source() { return zqset::text_source(fill, this); }
 };
 
+// The configuration stage over a text, on blocks that start from their defaults.
+inline int apply_text(const std::string& text, zqset::Blocks& b) {
+    MemText m{text};
+    zqset::reset(b);
+    zqset::TextSource src = m.source();
+    return zqset::apply_config(b, src);
+}
+
 }  // namespace zqtest

@@ -153,11 +153,8 @@ class Sections : public testing::TestWithParam<SectionCase> {};
 
 TEST_P(Sections, FillSlotsAndCount) {
     const SectionCase& c = GetParam();
-    MemText m{c.text};
     zqset::Blocks b;
-    zqset::reset(b);
-    zqset::TextSource src = m.source();
-    EXPECT_EQ(zqset::apply_config(b, src), c.result);
+    EXPECT_EQ(zqtest::apply_text(c.text, b), c.result);
     S expected = S("ZQ USER PROGURAM BUFFER\0", 24) + S(36, '\0');
     for (const S& s : c.slots) expected += s;
     expected.resize(1260, '\0');
@@ -175,11 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sections, testing::ValuesIn(section_cases),
 
 TEST(ConfigStage, EmptyTextKeepsDefaultsAndWritesTheMarker) {
     for (const S& text : {S(""), S("\x1aUP\na\n")}) {
-        MemText m{text};
         zqset::Blocks b;
-        zqset::reset(b);
-        zqset::TextSource src = m.source();
-        EXPECT_EQ(zqset::apply_config(b, src), 0);
+        EXPECT_EQ(zqtest::apply_text(text, b), 0);
         EXPECT_EQ(b.attr, zqset::default_attr);
         EXPECT_EQ(S(b.user.begin(), b.user.begin() + 24), S("ZQ USER PROGURAM BUFFER\0", 24));
         EXPECT_EQ(S(b.user.begin() + 24, b.user.end()), S(1236, '\0'));

@@ -130,11 +130,8 @@ class Directives : public testing::TestWithParam<Case> {};
 
 TEST_P(Directives, LeaveTheExpectedAttributeBlock) {
     const Case& c = GetParam();
-    MemText m{c.cfg};
     zqset::Blocks b;
-    zqset::reset(b);
-    zqset::TextSource src = m.source();
-    EXPECT_EQ(zqset::apply_config(b, src), 0);
+    EXPECT_EQ(zqtest::apply_text(c.cfg, b), 0);
     const S got = bytes(b.attr), want = expected_attr(c.edits);
     EXPECT_TRUE(got == want) << zqtest::first_difference(got, want);
 }
@@ -161,11 +158,8 @@ TEST(Directives, EveryDirectiveWritesOnlyItsField) {
         {at::eh, esc_field("eh")}, {at::ed, esc_field("ed")}, {at::xs, field("xs\n", 40)},
         {at::xe, field("xe\n", 40)}, {at::aa, field("aa", 20)}, {at::az, field("az", 20)},
     };
-    MemText m{cfg};
     zqset::Blocks b;
-    zqset::reset(b);
-    zqset::TextSource src = m.source();
-    EXPECT_EQ(zqset::apply_config(b, src), 0);
+    EXPECT_EQ(zqtest::apply_text(cfg, b), 0);
     const S got = bytes(b.attr), want = expected_attr(edits);
     EXPECT_TRUE(got == want) << zqtest::first_difference(got, want);
 }
