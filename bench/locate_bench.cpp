@@ -11,7 +11,7 @@
 
 #include "bench/fillers.hpp"
 #include "platform/image.hpp"
-#include "zqset/patcher.hpp"
+#include "settings/locate.hpp"
 
 namespace {
 
@@ -24,14 +24,14 @@ void bm_locate(benchmark::State& state, Filler filler, std::size_t size) {
         return;
     }
     plat::image_copy_in(0, reinterpret_cast<const std::uint8_t*>(exe.data()), size);
-    zqset::Blocks blocks;
-    zqset::reset(blocks);
+    settings::Blocks blocks;
+    settings::reset(blocks);
     // As the configuration stage leaves it: slot 0 holds the marker.
-    std::copy(zqset::user_marker.begin(), zqset::user_marker.end(), blocks.user.begin());
+    std::copy(settings::user_marker.begin(), settings::user_marker.end(), blocks.user.begin());
     // Every run copies the blocks over markers that the blocks themselves begin with, so
     // each iteration does the same work on the same bytes.
     for (auto _ : state) {
-        const zqset::Found found = zqset::locate_blocks(blocks, static_cast<std::uint32_t>(size));
+        const settings::Found found = settings::locate_blocks(blocks, static_cast<std::uint32_t>(size));
         if (!found.attr || !found.user) {
             state.SkipWithError("a marker was not found");
             break;
@@ -58,50 +58,6 @@ void bm_memchr(benchmark::State& state, Filler filler, std::size_t size) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-}
-
-// The vector pair search against a byte loop, on small alphabets where pairs and near-pairs
-// are everywhere, at every start and end near the vector widths.
-bool pair_search_agrees() {
-    const std::uint8_t attr[2] = {0x8A, 0x65}, user[2] = {'Z', 'Q'};
-    const std::uint8_t alphabet[] = {0x8A, 0x65, 'Z', 'Q', 0x0A, 0x41, 0x5A ^ 0x10, 0x8A ^ 0x40};
-    unsigned long long x = 7;
-    for (int round = 0; round < 400; ++round) {
-        const std::uint32_t size = 1 + static_cast<std::uint32_t>(round * 7 % 700);
-        std::vector<std::uint8_t> bytes(size);
-        const int spread = 2 + round % 7;  // fewer letters, more pairs
-        for (auto& c : bytes) {
-            x = x * 6364136223846793005ull + 1442695040888963407ull;
-            c = (x >> 60) % 3 == 0 ? alphabet[(x >> 40) % spread] : static_cast<std::uint8_t>(x >> 32);
-        }
-        if (!plat::image_alloc(size)) return false;
-        plat::image_copy_in(0, bytes.data(), size);
-        for (std::uint32_t from = 0; from <= size; from += 1 + from / 16) {
-            for (std::uint32_t end : {size, size - size / 3, from + 1}) {
-                if (end > size) continue;
-                for (int which = 0; which < 3; ++which) {
-                    const std::uint8_t* a = which == 2 ? user : attr;
-                    const std::uint8_t* b = which == 1 ? attr : user;
-                    std::uint32_t want = end;
-                    for (std::uint32_t p = from; p + 1 < end; ++p) {
-                        if ((bytes[p] == a[0] && bytes[p + 1] == a[1]) ||
-                            (bytes[p] == b[0] && bytes[p + 1] == b[1])) {
-                            want = p;
-                            break;
-                        }
-                    }
-                    if (plat::image_find_pair(from, end, a, b) != want) {
-                        fprintf(stderr, "pair search: size %u from %u end %u: got %u, want %u\n", size,
-                                from, end, plat::image_find_pair(from, end, a, b), want);
-                        plat::image_release();
-                        return false;
-                    }
-                }
-            }
-        }
-        plat::image_release();
-    }
-    return true;
 }
 
 struct Row {
@@ -165,8 +121,6 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
-    if (!pair_search_agrees()) return 1;
-    printf("pair search agrees with a byte loop\n");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TableReporter reporter;

@@ -1,5 +1,6 @@
-# Real-mode DOS .COM programs: g++ -m16 emits i386 code that runs in real mode. Nothing is
-# linked by the compiler driver: platform/dos links with ld and its own script.
+# Real-mode DOS .COM programs: g++ -m16 emits i386 code that runs in real mode. The programs
+# are optimised across files at link time (-flto); the driver links them with no library
+# and no start-up code of its own, through platform/dos/link.ld (cmake/dos.cmake).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
@@ -8,7 +9,8 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CXX_FLAGS_INIT
   "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -ffreestanding -fno-exceptions \
 -fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
--fno-delete-null-pointer-checks -ffunction-sections -fdata-sections --param=min-pagesize=0")
+-fno-delete-null-pointer-checks -ffunction-sections -fdata-sections --param=min-pagesize=0 \
+-flto -fomit-frame-pointer")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os")

@@ -1,11 +1,10 @@
 #include "padmode/switch.hpp"
 
 #include "platform/console.hpp"
+#include "platform/status.hpp"
 
 namespace padmode {
 namespace {
-
-constexpr int usage_status = 255;
 
 bool same_text(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
@@ -23,21 +22,26 @@ Mode parse_mode(const char* word) {
 int run(int argc, char** argv) {
     if (argc < 2) {
         plat::err("usage : PADMODE [ON|OFF]\n");
-        return usage_status;
+        return status::fatal;
     }
     const Mode mode = parse_mode(argv[1]);
     if (mode == Mode::unknown) {
         plat::err("PADMODE [ON|OFF]\n");
-        return usage_status;
+        return status::fatal;
+    }
+    // Without the service there is nothing to call: on DOS an INT DCh would hang the machine.
+    if (!plat::key_service_present()) {
+        plat::err("the key assignment service (INT DCh of PC-98 MS-DOS) is missing\n");
+        return status::fatal;
     }
     int failure = 0;
     for (const KeySetting& s : settings) {
         const int r = plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
         if (failure == 0) failure = r;
     }
-    if (failure == 0) return 0;
+    if (failure == 0) return status::success;
     plat::key_assign_report(failure);
-    return 1;
+    return status::cannot_open;
 }
 
 }  // namespace padmode

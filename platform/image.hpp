@@ -19,6 +19,7 @@ int image_write(File file, std::uint32_t length);
 std::uint8_t image_byte(std::uint32_t pos);
 bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
 void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
+void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count);
 // First position p in [from, end - 1) where the bytes at p and p + 1 are a[0] a[1] or
 // b[0] b[1], or end when there is none. One pass yields the candidates of both markers.
 std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,

@@ -7,6 +7,9 @@ namespace plat {
 
 using KeyData = std::array<std::uint8_t, 6>;
 
+// Whether the service is there to be called at all.
+bool key_service_present();
+
 // Sets the data of one key number. Returns 0, or an error number where the platform can
 // tell that the setting was not kept.
 int key_assign(std::uint16_t key, const KeyData& data);

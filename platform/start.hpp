@@ -14,8 +14,4 @@ enum class Keys { none, raw };
 // written out and the console restored.
 int start(int argc, char** argv, Keys keys, ProgramMain program);
 
-// Ends the program at once with the given status: output is written out first and the
-// console restored.
-[[noreturn]] void exit_now(int status);
-
 }  // namespace plat

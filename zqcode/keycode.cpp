@@ -1,11 +1,12 @@
 #include "zqcode/keycode.hpp"
 
+#include "settings/sjis.hpp"
+
 namespace zqcode {
 namespace {
 
 constexpr int esc = 0x1B;
 
-constexpr bool is_lead_byte(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 constexpr bool is_prefix(int b) { return b == 0x00 || b == 0x80; }
 
 }  // namespace
@@ -18,7 +19,7 @@ long next_key_code(const KeySource& keys) {
         const int b = keys.waiting();
         return b > 0 ? 0xFF00 + b : esc_alone;
     }
-    if (is_lead_byte(first) || is_prefix(first)) {
+    if (settings::is_lead_byte(static_cast<std::uint8_t>(first)) || is_prefix(first)) {
         const int next = keys.wait();
         if (next < 0) return end_of_input;
         return is_prefix(first) ? 0x8000 + next : first * 256 + next;

@@ -8,6 +8,7 @@
 // where a read of nothing is the end of input: the console functions would never say so.
 #include "platform/console.hpp"
 
+#include "platform/crlf.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace plat {
@@ -48,10 +49,7 @@ void put(Stream& s, char c) {
 }
 
 void write_text(Stream& s, const char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (bytes[i] == '\n') put(s, '\r');
-        put(s, bytes[i]);
-    }
+    put_crlf(bytes, count, [&s](char c) { put(s, c); });
     if (s.immediate) drain(s);
 }
 

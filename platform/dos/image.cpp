@@ -124,6 +124,20 @@ void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t cou
     }
 }
 
+void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const Far at = far_at(pos);
+        std::uint32_t n = count < window ? count : window;
+        pos += n;
+        count -= n;
+        std::uint32_t si = at.off;
+        asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\trep movsb\n\tpopw %%ds"
+                     : "+D"(bytes), "+S"(si), "+c"(n)
+                     : [seg] "r"(at.seg)
+                     : "memory");
+    }
+}
+
 // A tight loop per window: the word at p is the pair (p, p + 1), and p + 1 < end.
 std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
                               const std::uint8_t* b) {

@@ -3,14 +3,12 @@
 #include "platform/keyassign.hpp"
 
 #include "platform/console.hpp"
-#include "platform/start.hpp"
 
 namespace plat {
-namespace {
 
 // Without PC-98 MS-DOS the vector is 0000:0000 and an INT DCh would run whatever sits at
 // address 0: the machine hangs.
-bool service_present() {
+bool key_service_present() {
     std::uint16_t offset, segment;
     asm volatile("xorw %w0, %w0\n\tmovw %w0, %%fs\n\tmovw %%fs:0x370, %w0\n\tmovw %%fs:0x372, %w1"
                  : "=&r"(offset), "=r"(segment)
@@ -19,13 +17,7 @@ bool service_present() {
     return offset != 0 || segment != 0;
 }
 
-}  // namespace
-
 int key_assign(std::uint16_t key, const KeyData& data) {
-    if (!service_present()) {
-        err("the key assignment service (INT DCh of PC-98 MS-DOS) is missing\n");
-        exit_now(255);
-    }
     // The service's register use is not documented: keep every register around it.
     asm volatile("pushw %%ds\n\tpushw %%es\n\tpushal\n\tint $0xdc\n\tpopal\n\tpopw %%es\n\tpopw %%ds"
                  :

@@ -59,12 +59,6 @@ int start(int argc, char** argv, Keys keys, ProgramMain program) {
     return status & 0xFF;
 }
 
-void exit_now(int status) {
-    finish();
-    asm volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)));
-    __builtin_unreachable();
-}
-
 }  // namespace plat
 
 extern "C" int dos_main() {

@@ -13,22 +13,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/crlf.hpp"
 #include "platform/posix/host.hpp"
 
 namespace plat {
 namespace {
 
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
-
-void write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // the programs do not examine their output
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
 
 struct Stream {
     int fd;
@@ -66,14 +57,14 @@ void write_converted(Stream& s, bool last) {
         --oleft;
         iconv(s.to_utf8, nullptr, nullptr, nullptr, nullptr);
     }
-    write_all(s.fd, out, static_cast<size_t>(op - out));
+    host::write_all(s.fd, out, static_cast<size_t>(op - out));  // the programs do not examine their output
 }
 
 void drain(Stream& s, bool last) {
     if (s.to_utf8 != no_iconv) {
         write_converted(s, last);
     } else {
-        write_all(s.fd, s.buf, s.used);
+        host::write_all(s.fd, s.buf, s.used);
     }
     s.used = 0;
 }
@@ -84,10 +75,7 @@ void put(Stream& s, char c) {
 }
 
 void write_text(Stream& s, const char* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == '\n') put(s, '\r');
-        put(s, bytes[i]);
-    }
+    put_crlf(bytes, count, [&s](char c) { put(s, c); });
     if (s.immediate) drain(s, false);
 }
 

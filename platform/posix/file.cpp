@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/host.hpp"
+
 namespace plat {
 namespace {
 
@@ -90,6 +92,19 @@ int file_size(File file, std::uint32_t* size) {
 }
 
 int file_flush(File file) { return fsync(file) == 0 ? 0 : errno; }
+
+int host::write_all(int fd, const void* bytes, size_t count) {
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t w = write(fd, p, count);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return errno;
+        if (w == 0) return ENOSPC;
+        p += w;
+        count -= static_cast<size_t>(w);
+    }
+    return 0;
+}
 
 int file_close(File file) {
     // After EINTR the descriptor is gone on Linux; only real errors count.

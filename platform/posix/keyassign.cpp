@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/posix/host.hpp"
 
 namespace plat {
 namespace {
@@ -120,16 +121,6 @@ int read_table(Table& t, mode_t* mode) {
     return error;
 }
 
-int write_all(int fd, const std::string& s) {
-    for (size_t done = 0; done < s.size();) {
-        const ssize_t w = write(fd, s.data() + done, s.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return w < 0 ? errno : ENOSPC;
-        done += static_cast<size_t>(w);
-    }
-    return 0;
-}
-
 // The new table goes to a file beside the old one and replaces it in one rename, so the
 // table is never seen half written.
 int write_table(const Table& t, mode_t mode) {
@@ -139,7 +130,7 @@ int write_table(const Table& t, mode_t mode) {
     std::string temp = std::string(table_path) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
-    int error = write_all(fd, text);
+    int error = host::write_all(fd, text.data(), text.size());
     if (error == 0 && fchmod(fd, mode) != 0) error = errno;
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
@@ -149,6 +140,8 @@ int write_table(const Table& t, mode_t mode) {
 }
 
 }  // namespace
+
+bool key_service_present() { return true; }
 
 int key_assign(std::uint16_t key, const KeyData& data) {
     if (!choose_path()) return ENAMETOOLONG;

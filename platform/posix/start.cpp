@@ -45,9 +45,4 @@ int start(int argc, char** argv, Keys keys, ProgramMain program) {
     return status & 0xFF;
 }
 
-void exit_now(int status) {
-    finish();
-    _exit(status & 0xFF);
-}
-
 }  // namespace plat

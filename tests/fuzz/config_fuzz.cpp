@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "zqset/blocks.hpp"
-#include "zqset/config.hpp"
+#include "settings/blocks.hpp"
+#include "settings/reader.hpp"
 
 namespace {
 
-using namespace zqset;
+using namespace settings;
 
 struct Input {
     const std::uint8_t* data;

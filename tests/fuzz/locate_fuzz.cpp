@@ -6,22 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/console.hpp"
 #include "platform/image.hpp"
-#include "platform/start.hpp"
-#include "zqset/blocks.hpp"
-#include "zqset/patcher.hpp"
-
-// The locate step writes no text; the rest of the program's stages are not linked in.
-namespace plat {
-void out_bytes(const char*, std::size_t) {}
-void err_bytes(const char*, std::size_t) {}
-[[noreturn]] void exit_now(int) { std::abort(); }
-}  // namespace plat
+#include "settings/blocks.hpp"
+#include "settings/locate.hpp"
 
 namespace {
 
-using namespace zqset;
+using namespace settings;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -42,16 +33,18 @@ Found plain_scan(std::vector<std::uint8_t>& f, const Blocks& b) {
         const std::uint8_t* block;
         std::size_t block_size;
         bool done;
-    } t[2] = {{attr_marker.data(), attr_marker.size(), b.attr.data(), attr_size, false},
-              {user_marker.data(), user_marker.size(), b.user.data(), user_size, false}};
+        std::uint32_t at;
+    } t[2] = {{attr_marker.data(), attr_marker.size(), b.attr.data(), attr_size, false, 0},
+              {user_marker.data(), user_marker.size(), b.user.data(), user_size, false, 0}};
     for (std::size_t p = 0; p < f.size(); ++p)
         for (Target& x : t)
             if (!x.done && p + x.block_size <= f.size() &&
                 std::memcmp(&f[p], x.marker, x.marker_size) == 0) {
                 std::memcpy(&f[p], x.block, x.block_size);
                 x.done = true;
+                x.at = static_cast<std::uint32_t>(p);
             }
-    return Found{t[0].done, t[1].done};
+    return Found{t[0].done, t[1].done, t[0].at, t[1].at};
 }
 
 }  // namespace
@@ -68,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (length > 0) plat::image_copy_in(0, data + 1, length);
     const Found got = locate_blocks(blocks, length);
     check(got.attr == want.attr && got.user == want.user);
+    check(got.attr_at == want.attr_at && got.user_at == want.user_at);
     for (std::uint32_t i = 0; i < length; ++i) check(plat::image_byte(i) == expected[i]);
     plat::image_release();
     return 0;

@@ -3,7 +3,7 @@
 // reader's refills; a read error can be set to strike once a given number of bytes is gone.
 #include <string>
 
-#include "zqset/config.hpp"
+#include "settings/reader.hpp"
 
 namespace zqtest {
 
@@ -25,15 +25,15 @@ struct MemText {
         *got = n;
         return 0;
     }
-    zqset::TextSource source() { return zqset::text_source(fill, this); }
+    settings::TextSource source() { return settings::text_source(fill, this); }
 };
 
 // The configuration stage over a text, on blocks that start from their defaults.
-inline int apply_text(const std::string& text, zqset::Blocks& b) {
+inline int apply_text(const std::string& text, settings::Blocks& b) {
     MemText m{text};
-    zqset::reset(b);
-    zqset::TextSource src = m.source();
-    return zqset::apply_config(b, src);
+    settings::reset(b);
+    settings::TextSource src = m.source();
+    return settings::apply_config(b, src);
 }
 
 }  // namespace zqtest

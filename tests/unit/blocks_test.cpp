@@ -1,4 +1,4 @@
-#include "zqset/blocks.hpp"
+#include "settings/blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using zqset::default_attr;
+using settings::default_attr;
 
 // The default attribute image as the file format lists it: every byte not named is zero.
 struct ByteRun {
@@ -37,28 +37,28 @@ TEST(Blocks, DefaultAttributeImageMatchesTheFormatByteForByte) {
 }
 
 TEST(Blocks, ResetGivesDefaultsAndAnEmptyUserBlock) {
-    zqset::Blocks b;
+    settings::Blocks b;
     b.attr.fill(0x55);
     b.user.fill(0x55);
-    zqset::reset(b);
+    settings::reset(b);
     EXPECT_EQ(b.attr, default_attr);
     for (size_t i = 0; i < b.user.size(); ++i) ASSERT_EQ(b.user[i], 0) << "offset " << i;
     EXPECT_EQ(b.user.size(), 1260u);
 }
 
 TEST(Blocks, WordsAreLittleEndian) {
-    zqset::AttrBlock b{};
-    zqset::put_word(b, 10, 0xFF50);
+    settings::AttrBlock b{};
+    settings::put_word(b, 10, 0xFF50);
     EXPECT_EQ(b[10], 0x50);
     EXPECT_EQ(b[11], 0xFF);
-    EXPECT_EQ(zqset::get_word(b, 10), 0xFF50);
-    EXPECT_EQ(zqset::get_word(default_attr, zqset::at::ko), 0xFF50);
+    EXPECT_EQ(settings::get_word(b, 10), 0xFF50);
+    EXPECT_EQ(settings::get_word(default_attr, settings::at::ko), 0xFF50);
 }
 
 TEST(Blocks, MarkersAreTheExactSequences) {
-    EXPECT_EQ(std::string(zqset::attr_marker.begin(), zqset::attr_marker.end()),
+    EXPECT_EQ(std::string(settings::attr_marker.begin(), settings::attr_marker.end()),
               "\x8a\x65\x8e\xed\x91\xae\x90\xab");
-    EXPECT_EQ(std::string(zqset::user_marker.begin(), zqset::user_marker.end()),
+    EXPECT_EQ(std::string(settings::user_marker.begin(), settings::user_marker.end()),
               std::string("ZQ USER PROGURAM BUFFER\0", 24));
 }
 

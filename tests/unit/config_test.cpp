@@ -1,4 +1,4 @@
-#include "zqset/config.hpp"
+#include "settings/reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +60,11 @@ TEST_P(LineReader, GivesTheLinesAndTheEnd) {
     const LineCase& c = GetParam();
     for (size_t piece : {1u, 3u, 7u, 300u}) {
         MemText m{c.text, piece, c.fail_at};
-        zqset::TextSource src = m.source();
-        zqset::LineBuf line;
+        settings::TextSource src = m.source();
+        settings::LineBuf line;
         std::vector<Got> got;
         for (;;) {
-            const size_t n = zqset::read_line(src, line);
+            const size_t n = settings::read_line(src, line);
             ASSERT_EQ(line[n], 0) << "the line is NUL-terminated";
             if (n == 0) break;
             got.push_back({S(reinterpret_cast<const char*>(line.data()), n), src.at_end});
@@ -74,7 +74,7 @@ TEST_P(LineReader, GivesTheLinesAndTheEnd) {
         EXPECT_EQ(src.failed, c.failed) << "piece " << piece;
         EXPECT_EQ(src.at_end, !c.failed) << "piece " << piece;
         // Once ended, the reader stays ended.
-        EXPECT_EQ(zqset::read_line(src, line), 0u);
+        EXPECT_EQ(settings::read_line(src, line), 0u);
     }
 }
 
@@ -153,18 +153,18 @@ class Sections : public testing::TestWithParam<SectionCase> {};
 
 TEST_P(Sections, FillSlotsAndCount) {
     const SectionCase& c = GetParam();
-    zqset::Blocks b;
+    settings::Blocks b;
     EXPECT_EQ(zqtest::apply_text(c.text, b), c.result);
     S expected = S("ZQ USER PROGURAM BUFFER\0", 24) + S(36, '\0');
     for (const S& s : c.slots) expected += s;
     expected.resize(1260, '\0');
     const S user(b.user.begin(), b.user.end());
     EXPECT_EQ(user, expected);
-    EXPECT_EQ(zqset::get_word(b.attr, zqset::at::user_count), c.count);
+    EXPECT_EQ(settings::get_word(b.attr, settings::at::user_count), c.count);
     // Nothing but the count differs from the defaults (no directives in these texts).
-    zqset::AttrBlock attr = b.attr;
-    zqset::put_word(attr, zqset::at::user_count, 0);
-    EXPECT_EQ(attr, zqset::default_attr);
+    settings::AttrBlock attr = b.attr;
+    settings::put_word(attr, settings::at::user_count, 0);
+    EXPECT_EQ(attr, settings::default_attr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sections, testing::ValuesIn(section_cases),
@@ -172,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sections, testing::ValuesIn(section_cases),
 
 TEST(ConfigStage, EmptyTextKeepsDefaultsAndWritesTheMarker) {
     for (const S& text : {S(""), S("\x1aUP\na\n")}) {
-        zqset::Blocks b;
+        settings::Blocks b;
         EXPECT_EQ(zqtest::apply_text(text, b), 0);
-        EXPECT_EQ(b.attr, zqset::default_attr);
+        EXPECT_EQ(b.attr, settings::default_attr);
         EXPECT_EQ(S(b.user.begin(), b.user.begin() + 24), S("ZQ USER PROGURAM BUFFER\0", 24));
         EXPECT_EQ(S(b.user.begin() + 24, b.user.end()), S(1236, '\0'));
     }
@@ -182,12 +182,12 @@ TEST(ConfigStage, EmptyTextKeepsDefaultsAndWritesTheMarker) {
 
 TEST(ConfigStage, ReadErrorGivesOneAfterApplyingEarlierLines) {
     MemText m{"UP\na\nb\n", 2, 6};  // fails after "UP\na\nb"
-    zqset::Blocks b;
-    zqset::reset(b);
-    zqset::TextSource src = m.source();
-    EXPECT_EQ(zqset::apply_config(b, src), 1);
+    settings::Blocks b;
+    settings::reset(b);
+    settings::TextSource src = m.source();
+    EXPECT_EQ(settings::apply_config(b, src), 1);
     EXPECT_EQ(S(b.user.begin() + 60, b.user.begin() + 62), S("a\0", 2));
-    EXPECT_EQ(zqset::get_word(b.attr, zqset::at::user_count), 1);
+    EXPECT_EQ(settings::get_word(b.attr, settings::at::user_count), 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "zqset/directives.hpp"
+#include "settings/directives.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 
 #include "tests/support/files.hpp"
 #include "tests/support/memsource.hpp"
-#include "zqset/config.hpp"
+#include "settings/reader.hpp"
 
 namespace {
 
 using zqtest::MemText;
 using S = std::string;
 using Edits = std::vector<std::pair<size_t, S>>;
-namespace at = zqset::at;
+namespace at = settings::at;
 
 S w(unsigned v) { return S{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 S z(size_t n) { return S(n, '\0'); }
@@ -24,10 +24,10 @@ S xs(size_t n, char c = 'x') { return S(n, c); }
 S field(const S& text, size_t width) { return text + z(width - text.size()); }
 S esc_field(const S& text) { return field("\x1b" + text, 10); }
 
-S bytes(const zqset::AttrBlock& b) { return S(b.begin(), b.end()); }
+S bytes(const settings::AttrBlock& b) { return S(b.begin(), b.end()); }
 
 S expected_attr(const Edits& edits) {
-    S b = bytes(zqset::default_attr);
+    S b = bytes(settings::default_attr);
     for (const auto& [off, v] : edits) b.replace(off, v.size(), v);
     return b;
 }
@@ -130,7 +130,7 @@ class Directives : public testing::TestWithParam<Case> {};
 
 TEST_P(Directives, LeaveTheExpectedAttributeBlock) {
     const Case& c = GetParam();
-    zqset::Blocks b;
+    settings::Blocks b;
     EXPECT_EQ(zqtest::apply_text(c.cfg, b), 0);
     const S got = bytes(b.attr), want = expected_attr(c.edits);
     EXPECT_TRUE(got == want) << zqtest::first_difference(got, want);
@@ -158,43 +158,50 @@ TEST(Directives, EveryDirectiveWritesOnlyItsField) {
         {at::eh, esc_field("eh")}, {at::ed, esc_field("ed")}, {at::xs, field("xs\n", 40)},
         {at::xe, field("xe\n", 40)}, {at::aa, field("aa", 20)}, {at::az, field("az", 20)},
     };
-    zqset::Blocks b;
+    settings::Blocks b;
     EXPECT_EQ(zqtest::apply_text(cfg, b), 0);
     const S got = bytes(b.attr), want = expected_attr(edits);
     EXPECT_TRUE(got == want) << zqtest::first_difference(got, want);
 }
 
-zqset::LineBuf line_of(const S& text) {
-    zqset::LineBuf line{};
+settings::LineBuf line_of(const S& text) {
+    settings::LineBuf line{};
     for (size_t i = 0; i < text.size() && i < line.size(); ++i) line[i] = static_cast<std::uint8_t>(text[i]);
     return line;
 }
 
+// One line as the reader hands it on: up to its NUL.
+settings::Outcome apply_line(settings::AttrBlock& attr, const settings::LineBuf& line) {
+    settings::Outcome o;
+    settings::apply_directive(attr, line.data(), settings::text_length(line.data(), line.size()), &o);
+    return o;
+}
+
 TEST(Directives, IgnoredEscapeLineWritesNotEvenItsEsc) {
-    zqset::AttrBlock attr = zqset::default_attr;
+    settings::AttrBlock attr = settings::default_attr;
     for (size_t i = 0; i < 10; ++i) attr[at::eh + i] = 0xEE;
-    const zqset::AttrBlock before = attr;
+    const settings::AttrBlock before = attr;
     for (const S& text : {S("EH\n"), S("EH  \t\n"), S("EH"), S("EX abc\n")}) {
-        zqset::apply_directive(attr, line_of(text));
+        apply_line(attr, line_of(text));
         EXPECT_EQ(attr, before) << testing::PrintToString(text);
     }
-    zqset::apply_directive(attr, line_of("EH ab\n"));
+    apply_line(attr, line_of("EH ab\n"));
     EXPECT_EQ(bytes(attr).substr(at::eh, 10), S("\x1b" "ab") + z(6) + "\xee") << "byte 9 is not written";
 }
 
 TEST(Directives, ValueStopsAtTheNulNotAtTheBufferEnd) {
     // Bytes left behind the NUL by a longer line do not count.
-    zqset::AttrBlock attr = zqset::default_attr;
-    zqset::apply_directive(attr, line_of(S("XS\0stale bytes\n", 15)));
-    zqset::apply_directive(attr, line_of(S("SA\0" "9\n", 5)));
-    zqset::apply_directive(attr, line_of(S("K\0X 1\n", 6)));
-    EXPECT_EQ(attr, zqset::default_attr);
+    settings::AttrBlock attr = settings::default_attr;
+    apply_line(attr, line_of(S("XS\0stale bytes\n", 15)));
+    apply_line(attr, line_of(S("SA\0" "9\n", 5)));
+    apply_line(attr, line_of(S("K\0X 1\n", 6)));
+    EXPECT_EQ(attr, settings::default_attr);
     // A buffer with no NUL at all is read to its end and no further.
-    zqset::LineBuf full;
+    settings::LineBuf full;
     full.fill('a');
     full[0] = 'X';
     full[1] = 'E';
-    zqset::apply_directive(attr, full);
+    apply_line(attr, full);
     EXPECT_EQ(bytes(attr), expected_attr({{at::xe, xs(40, 'a')}}));
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zqset {
+namespace settings {
 
 constexpr std::size_t attr_size = 518;
 constexpr std::size_t slot_size = 60;
@@ -31,17 +31,24 @@ constexpr std::size_t user_count = 336;
 constexpr std::size_t escape_size = 10, command_size = 40, archiver_size = 20;
 }  // namespace at
 
+// The attribute block's reserved ranges: zero, written by nothing but the copy of the block.
+struct Range {
+    std::uint16_t at, size;
+};
+constexpr Range reserved[] = {{8, 120}, {210, 8}, {264, 2}, {338, 180}};
+
 // 各種属性 in Shift-JIS.
-constexpr std::array<std::uint8_t, 8> attr_marker{0x8A, 0x65, 0x8E, 0xED, 0x91, 0xAE, 0x90, 0xAB};
+inline constexpr std::array<std::uint8_t, 8> attr_marker{0x8A, 0x65, 0x8E, 0xED, 0x91, 0xAE, 0x90, 0xAB};
 
 // "ZQ USER PROGURAM BUFFER" and its terminating zero.
-constexpr std::array<std::uint8_t, 24> user_marker{'Z', 'Q', ' ', 'U', 'S', 'E', 'R', ' ',
+inline constexpr std::array<std::uint8_t, 24> user_marker{'Z', 'Q', ' ', 'U', 'S', 'E', 'R', ' ',
                                                    'P', 'R', 'O', 'G', 'U', 'R', 'A', 'M',
                                                    ' ', 'B', 'U', 'F', 'F', 'E', 'R', 0};
 
-constexpr std::uint16_t get_word(const AttrBlock& b, std::size_t at) {
+constexpr std::uint16_t get_word(const std::uint8_t* b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
+constexpr std::uint16_t get_word(const AttrBlock& b, std::size_t at) { return get_word(b.data(), at); }
 constexpr void put_word(AttrBlock& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<std::uint8_t>(v & 0xFF);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -79,4 +86,4 @@ constexpr void reset(Blocks& b) {
     b.user = UserBlock{};
 }
 
-}  // namespace zqset
+}  // namespace settings

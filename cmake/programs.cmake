@@ -1,0 +1,12 @@
+# zq_program(NAME COM_NAME COM_LIMIT sources and $<TARGET_OBJECTS:...>...): one program of
+# the tree. The host build makes build/bin/NAME, installed to bin; the DOS build makes
+# build-dos/bin/COM_NAME.COM, held to COM_LIMIT bytes (platform/dos).
+function(zq_program name com_name com_limit)
+  if(ZQ_DOS)
+    dos_program(${com_name} ${com_limit} ${ARGN})
+  else()
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE zq_headers plat_posix)
+    install(TARGETS ${name} RUNTIME DESTINATION bin)
+  endif()
+endfunction()
