@@ -1,5 +1,6 @@
 #include "tests/cases/zqset_cases.hpp"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 
@@ -73,70 +74,85 @@ const std::vector<std::pair<size_t, std::string>> xs_marker_attr = {
     {218, word(9)},
 };
 
+using Edits = std::vector<std::pair<size_t, std::string>>;
+const Edits one_line = {{336, std::string("\x01\x00", 2)}};
+
+// The kinds of row: keys answering the question on a plain ZQ.EXE, a run that patches, and a
+// run that ends with a message after text 6.
+ZqsetCase answer(std::string name, std::string keys, int status) {
+    return {.name = std::move(name), .cfg = "", .exe = plain(), .keys = std::move(keys), .status = status,
+            .after_banner = status == 78 ? "" : updating};
+}
+ZqsetCase patch(std::string name, std::optional<std::string> cfg, ExeSpec exe, Edits attr = {},
+                std::vector<std::string> slots = {}) {
+    return {.name = std::move(name), .cfg = std::move(cfg), .exe = std::move(exe), .keys = "y", .status = 0,
+            .after_banner = updating, .attr_edits = std::move(attr), .user_slots = std::move(slots)};
+}
+ZqsetCase fail(std::string name, std::optional<std::string> cfg, std::optional<ExeSpec> exe, int status,
+               const std::string& message) {
+    return {.name = std::move(name), .cfg = std::move(cfg), .exe = std::move(exe), .keys = "y",
+            .status = status, .after_banner = updating + message};
+}
+ExeSpec with(ExeSpec e, void (*change)(ExeSpec&)) {
+    change(e);
+    return e;
+}
+
 std::vector<ZqsetCase> make_cases() {
     const std::string both_missing = texts::attr_missing + texts::user_missing;
+    ZqsetCase read_only = fail("read_only_exe", "", with(plain(), [](ExeSpec& e) { e.read_only = true; }), 1,
+                               texts::open_error);
+    read_only.on_dos = false;  // DOSBox run as root writes read-only files anyway
     return {
         // Answers.
-        {"answer_y", "", plain(), "y", 0, updating},
-        {"answer_upper_y", "", plain(), "Y", 0, updating},
-        {"answer_enter", "", plain(), "\r", 0, updating},
-        {"answer_n", "", plain(), "n", 78, ""},
-        {"answer_upper_n", "", plain(), "N", 78, ""},
-        {"answer_esc", "", plain(), "\x1b", 78, ""},
-        {"ignored_keys_then_yes", "", plain(), "x\x03q \x7f\x0a\x80\xff" "y", 0, updating},
-        {"ignored_keys_then_no", "", plain(), "a\x03\x1a\x00z" "n", 78, ""},
-        {"sjis_trail_byte_answers_yes", "", plain(), "\x83\x59", 0, updating},
-        {"sjis_trail_byte_answers_no", "", plain(), "\x82\x4e" "y", 78, ""},
-        {"end_of_input_declines", "", plain(), "", 78, ""},
-        {"end_of_input_after_keys", "", plain(), "xq", 78, ""},
-        {"keys_after_answer_unread", "", plain(), "nY", 78, ""},
+        answer("answer_y", "y", 0),
+        answer("answer_upper_y", "Y", 0),
+        answer("answer_enter", "\r", 0),
+        answer("answer_n", "n", 78),
+        answer("answer_upper_n", "N", 78),
+        answer("answer_esc", "\x1b", 78),
+        answer("ignored_keys_then_yes", "x\x03q \x7f\x0a\x80\xff" "y", 0),
+        answer("ignored_keys_then_no", std::string("a\x03\x1a\x00z" "n", 6), 78),
+        answer("sjis_trail_byte_answers_yes", "\x83\x59", 0),
+        answer("sjis_trail_byte_answers_no", "\x82\x4e" "y", 78),
+        answer("end_of_input_declines", "", 78),
+        answer("end_of_input_after_keys", "xq", 78),
+        answer("keys_after_answer_unread", "nY", 78),
         // The configuration stage.
-        {"missing_cfg", std::nullopt, plain(), "y", 1, updating},
-        {"missing_cfg_and_exe", std::nullopt, std::nullopt, "y", 1, updating},
-        {"sample_cfg", sample_cfg, plain(), "y", 0, updating, {{336, std::string("\x02\x00", 2)}},
-         {"edit $F", "lha a $F"}},
-        {"ctrl_z_ends_cfg", "UP\na\n\x1aUP\nb\n", plain(), "y", 0, updating,
-         {{336, std::string("\x01\x00", 2)}}, {"a"}},
+        fail("missing_cfg", std::nullopt, plain(), 1, ""),
+        fail("missing_cfg_and_exe", std::nullopt, std::nullopt, 1, ""),
+        patch("sample_cfg", sample_cfg, plain(), {{336, std::string("\x02\x00", 2)}}, {"edit $F", "lha a $F"}),
+        patch("ctrl_z_ends_cfg", "UP\na\n\x1aUP\nb\n", plain(), one_line, {"a"}),
         // Directives.
-        {"all_directive_kinds", all_kinds_cfg, plain(), "y", 0, updating, all_kinds_attr, {"edit $F"}},
-        {"xs_marker_takes_user_block", xs_marker_cfg, plain(), "y", 0, updating, xs_marker_attr},
-        {"xs_marker_makes_user_marker", xs_marker_cfg, exe(4000, {{M::attr, 100}}), "y", 0, updating,
-         xs_marker_attr},
-        {"xs_marker_after_user_block", xs_marker_cfg, exe(8192, {{M::user, 100}, {M::attr, 3000}}),
-         "y", 0, updating, xs_marker_attr},
+        patch("all_directive_kinds", all_kinds_cfg, plain(), all_kinds_attr, {"edit $F"}),
+        patch("xs_marker_takes_user_block", xs_marker_cfg, plain(), xs_marker_attr),
+        patch("xs_marker_makes_user_marker", xs_marker_cfg, exe(4000, {{M::attr, 100}}), xs_marker_attr),
+        patch("xs_marker_after_user_block", xs_marker_cfg, exe(8192, {{M::user, 100}, {M::attr, 3000}}),
+              xs_marker_attr),
         // Loading, locating and storing.
-        {"missing_exe", "", std::nullopt, "y", 1, updating + texts::open_error},
-        {"empty_exe", "", exe(0, {}), "y", 1, updating + both_missing},
-        {"no_markers", "", exe(5000, {}), "y", 1, updating + both_missing},
-        {"only_attr_marker", "", exe(5000, {{M::attr, 10}}), "y", 1, updating + texts::user_missing},
-        {"only_user_marker", "", exe(5000, {{M::user, 10}}), "y", 1, updating + texts::attr_missing},
-        {"markers_twice", "UP\nfirst\n",
-         exe(9000, {{M::attr, 100}, {M::user, 700}, {M::attr, 3000}, {M::user, 5000}}), "y", 0,
-         updating, {{336, std::string("\x01\x00", 2)}}, {"first"}},
-        {"user_before_attr", "", exe(4000, {{M::user, 0}, {M::attr, 3482}}), "y", 0, updating},
-        {"attr_block_does_not_fit", "", exe(4000, {{M::user, 0}, {M::attr, 3483}}), "y", 1,
-         updating + texts::attr_missing},
-        {"user_block_does_not_fit", "", exe(4000, {{M::attr, 0}, {M::user, 2741}}), "y", 1,
-         updating + texts::user_missing},
-        {"user_block_fits_exactly", "", exe(4000, {{M::attr, 0}, {M::user, 2740}}), "y", 0, updating},
-        {"marker_cut_by_end", "", exe(2000, {{M::attr, 0}, {M::user, 1990}}), "y", 1,
-         updating + texts::user_missing},
+        fail("missing_exe", "", std::nullopt, 1, texts::open_error),
+        fail("empty_exe", "", exe(0, {}), 1, both_missing),
+        fail("no_markers", "", exe(5000, {}), 1, both_missing),
+        fail("only_attr_marker", "", exe(5000, {{M::attr, 10}}), 1, texts::user_missing),
+        fail("only_user_marker", "", exe(5000, {{M::user, 10}}), 1, texts::attr_missing),
+        patch("markers_twice", "UP\nfirst\n",
+              exe(9000, {{M::attr, 100}, {M::user, 700}, {M::attr, 3000}, {M::user, 5000}}), one_line, {"first"}),
+        patch("user_before_attr", "", exe(4000, {{M::user, 0}, {M::attr, 3482}})),
+        fail("attr_block_does_not_fit", "", exe(4000, {{M::user, 0}, {M::attr, 3483}}), 1, texts::attr_missing),
+        fail("user_block_does_not_fit", "", exe(4000, {{M::attr, 0}, {M::user, 2741}}), 1, texts::user_missing),
+        patch("user_block_fits_exactly", "", exe(4000, {{M::attr, 0}, {M::user, 2740}})),
+        fail("marker_cut_by_end", "", exe(2000, {{M::attr, 0}, {M::user, 1990}}), 1, texts::user_missing),
         // A copy overwrites the other marker: the scan reads the image as patched.
-        {"attr_copy_hides_user_marker", "", exe(8000, {{M::attr, 1000}, {M::user, 1100}}), "y", 1,
-         updating + texts::user_missing},
-        {"user_copy_hides_attr_marker", "", exe(8000, {{M::user, 1000}, {M::attr, 1100}}), "y", 1,
-         updating + texts::attr_missing},
-        {"hidden_marker_found_later", "",
-         exe(8000, {{M::attr, 1000}, {M::user, 1100}, {M::user, 4000}}), "y", 0, updating},
-        {"over_64k", "UP\nbig\n", exe(200000, {{M::attr, 70000}, {M::user, 150000}}), "y", 0,
-         updating, {{336, std::string("\x01\x00", 2)}}, {"big"}},
-        {"lower_case_name", "", [] { ExeSpec e = plain(); e.name = "zq.exe"; return e; }(), "y", 0,
-         updating},
-        {"exe_is_directory", "", [] { ExeSpec e; e.kind = ExeKind::directory; return e; }(), "y", 1,
-         updating + texts::open_error},
-        // DOSBox run as root writes read-only files anyway.
-        {"read_only_exe", "", [] { ExeSpec e = plain(); e.read_only = true; return e; }(), "y", 1,
-         updating + texts::open_error, {}, {}, false},
+        fail("attr_copy_hides_user_marker", "", exe(8000, {{M::attr, 1000}, {M::user, 1100}}), 1,
+             texts::user_missing),
+        fail("user_copy_hides_attr_marker", "", exe(8000, {{M::user, 1000}, {M::attr, 1100}}), 1,
+             texts::attr_missing),
+        patch("hidden_marker_found_later", "", exe(8000, {{M::attr, 1000}, {M::user, 1100}, {M::user, 4000}})),
+        patch("over_64k", "UP\nbig\n", exe(200000, {{M::attr, 70000}, {M::user, 150000}}), one_line, {"big"}),
+        patch("lower_case_name", "", with(plain(), [](ExeSpec& e) { e.name = "zq.exe"; })),
+        fail("exe_is_directory", "", with({}, [](ExeSpec& e) { e.kind = ExeKind::directory; }), 1,
+             texts::open_error),
+        read_only,
     };
 }
 
@@ -145,6 +161,12 @@ std::vector<ZqsetCase> make_cases() {
 const std::vector<ZqsetCase>& zqset_cases() {
     static const std::vector<ZqsetCase> cases = make_cases();
     return cases;
+}
+
+const ZqsetCase& patched_case() {
+    for (const ZqsetCase& c : zqset_cases())
+        if (c.name == "answer_y") return c;
+    abort();
 }
 
 std::string default_attr_block() {

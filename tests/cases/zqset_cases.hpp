@@ -37,6 +37,9 @@ struct ZqsetCase {
 
 const std::vector<ZqsetCase>& zqset_cases();
 
+// The case that other tests start from: an empty zq.cfg, a plain ZQ.EXE, answered yes.
+const ZqsetCase& patched_case();
+
 inline void PrintTo(const ZqsetCase& c, std::ostream* os) { *os << c.name; }
 
 // The default attribute block, as the file format lists it.

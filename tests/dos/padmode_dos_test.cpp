@@ -47,11 +47,17 @@ const std::vector<PadCase> pad_cases = {
 
 // Without the service: the vector set to 0000:0000 by DCHOOK, and DOSBox's own, which is
 // 0000:0000 as well. A usage error comes first and needs no service.
+enum class Says {
+    usage,    // the first usage text
+    missing,  // the one line that names the missing service
+    unseen,   // run without DCHOOK: standard error is the console
+};
+
 struct BareCase {
     std::string name;
     dos::Case run;
     int status;
-    std::string err;  // what ERR.TXT must hold; "-" when PADMODE runs without DCHOOK
+    Says says;
 };
 
 void PrintTo(const BareCase& c, std::ostream* os) { *os << c.name; }
@@ -59,10 +65,10 @@ void PrintTo(const BareCase& c, std::ostream* os) { *os << c.name; }
 const std::string usage = "usage : PADMODE [ON|OFF]\r\n";
 
 const std::vector<BareCase> bare_cases = {
-    {"zero_vector_on", {"DCHOOK.COM", "Z ON", ""}, 255, "missing"},
-    {"zero_vector_off", {"DCHOOK.COM", "Z OFF", ""}, 255, "missing"},
-    {"zero_vector_usage", {"DCHOOK.COM", "Z", ""}, 255, usage},
-    {"no_service_direct", {"PADMODE.COM", "ON", ""}, 255, "-"},
+    {"zero_vector_on", {"DCHOOK.COM", "Z ON", ""}, 255, Says::missing},
+    {"zero_vector_off", {"DCHOOK.COM", "Z OFF", ""}, 255, Says::missing},
+    {"zero_vector_usage", {"DCHOOK.COM", "Z", ""}, 255, Says::usage},
+    {"no_service_direct", {"PADMODE.COM", "ON", ""}, 255, Says::unseen},
 };
 
 const std::string skip_reason = dos::unavailable({"PADMODE.COM", "DCHOOK.COM"});
@@ -126,11 +132,11 @@ TEST_P(PadmodeWithoutService, EndsWith255AndCallsNothing) {
     ASSERT_TRUE(d.ran) << "PADMODE.COM hung: it must not call INT DCh at 0000:0000\n" << d.log;
     EXPECT_EQ(d.status, c.status);
     EXPECT_EQ(d.out, "");
-    if (c.err == "-") return;
+    if (c.says == Says::unseen) return;
     EXPECT_EQ(read_file(d.dir + "/CALLS.BIN"), "");
     const std::string err = read_file(d.dir + "/ERR.TXT");
-    if (c.err != "missing") {
-        EXPECT_EQ(err, c.err);
+    if (c.says == Says::usage) {
+        EXPECT_EQ(err, usage);
         return;
     }
     // One line that names the missing service.

@@ -231,7 +231,7 @@ TEST(Failure, UnwritableDirectory) {
 
 // Every key is still tried after the first has failed: three attempts at a new table.
 TEST(Failure, AllThreeKeysAttempted) {
-    if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not available";
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
     Scratch s;
     const std::string trace = s.path("trace");
     const Result r = run(zqtest::Run{.program = "/usr/bin/strace",

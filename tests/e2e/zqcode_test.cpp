@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZqcodePipe, testing::ValuesIn(zqcode_cases()),
 const std::string help_end = "\r\n\r\n";  // the empty line after the help lines
 
 zqtest::Run at_terminal(const Scratch& s, std::vector<Step> steps) {
-    return zqtest::Run{.program = bin("zqcode"), .dir = s.dir(), .via = Via::pty, .steps = std::move(steps)};
+    return zqtest::at_terminal(bin("zqcode"), s.dir(), std::move(steps));
 }
 
 std::string line(const char* code) { return std::string("key code is '") + code + "'\r\n"; }

@@ -18,7 +18,7 @@ using texts::crlf;
 const std::string prompt = "( Y / N )\r\n";
 
 zqtest::Run at_terminal(const Scratch& s, std::vector<Step> steps) {
-    return zqtest::Run{.program = bin("zqset"), .dir = s.dir(), .via = Via::pty, .steps = std::move(steps)};
+    return zqtest::at_terminal(bin("zqset"), s.dir(), std::move(steps));
 }
 
 struct TypedCase {
@@ -95,7 +95,7 @@ TEST(ZqsetTerminal, Utf8TerminalShowsUtf8AndTypesShiftJis) {
 }
 
 TEST(Zqset, ArgumentsChangeNothing) {
-    const ZqsetCase& c = zqset_cases().front();  // answered yes, patched
+    const ZqsetCase& c = patched_case();
     ASSERT_EQ(c.status, 0);
     std::string plain_out, plain_file;
     for (const auto& args : std::vector<std::vector<std::string>>{
@@ -115,10 +115,6 @@ TEST(Zqset, ArgumentsChangeNothing) {
 }
 
 // Which of zq.cfg and ZQ.EXE a run opens, as the system saw it.
-bool strace_works() {
-    return system("strace -o /dev/null true >/dev/null 2>&1") == 0;
-}
-
 std::string traced_opens(const Scratch& s, const std::string& keys) {
     const Result r = run({.program = "/usr/bin/strace",
                           .args = {"-f", "-qq", "-e", "trace=open,openat", "-o", s.path("trace"),
@@ -133,7 +129,7 @@ TEST(Zqset, DeclineOpensNeitherFile) {
     if (!strace_works()) GTEST_SKIP() << "strace is not available";
     for (const char* keys : {"n", "\x1b", ""}) {
         Scratch s;
-        make_case_files(zqset_cases().front(), s.dir());
+        make_case_files(patched_case(), s.dir());
         const std::string before = s.read("ZQ.EXE");
         const std::string trace = traced_opens(s, keys);
         EXPECT_EQ(trace.find("zq.cfg"), std::string::npos) << trace;

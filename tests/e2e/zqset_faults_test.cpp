@@ -14,8 +14,6 @@ namespace {
 
 using namespace zqtest;
 
-bool strace_works() { return system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
-
 // 3 MiB with the markers in different MiB, so that reads and writes take several calls.
 std::string big_exe() { return make_exe(3 << 20, {{Marker::attr, 100}, {Marker::user, 2 << 20}}); }
 
@@ -71,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Injected, Faults, testing::ValuesIn(faults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZqsetShortCounts, ReadsAndWritesAreCompletedInPieces) {
-    ZqsetCase c = zqset_cases().front();
+    ZqsetCase c = patched_case();
     c.exe->size = 3 << 20;
     c.exe->places = {{Marker::attr, 100}, {Marker::user, (2 << 20) + 5}};
     c.cfg = "UP\nline one\nline two\n";

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace zqtest {
@@ -200,6 +201,12 @@ Result run_pty(const Run& r) {
 }  // namespace
 
 Result run(const Run& r) { return r.via == Via::pipe ? run_pipe(r) : run_pty(r); }
+
+Run at_terminal(const std::string& program, const std::string& dir, std::vector<Step> steps) {
+    return Run{.program = program, .dir = dir, .via = Via::pty, .steps = std::move(steps)};
+}
+
+bool strace_works() { return system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
 std::string bin(const std::string& name) { return std::string(ZQ_BIN_DIR) + "/" + name; }
 std::string lib(const std::string& name) { return std::string(ZQ_LIB_DIR) + "/" + name; }

@@ -39,6 +39,12 @@ struct Result {
 
 Result run(const Run& r);
 
+// A program run in dir at a pseudo-terminal, typed at in steps.
+Run at_terminal(const std::string& program, const std::string& dir, std::vector<Step> steps);
+
+// Whether strace can trace here (a container may forbid it): tests that need it skip.
+bool strace_works();
+
 // Paths in the build tree: programs, and test libraries such as zq_shortio.so.
 std::string bin(const std::string& name);
 std::string lib(const std::string& name);

@@ -29,6 +29,8 @@ struct LineCase {
     size_t fail_at = S::npos;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 std::ostream& operator<<(std::ostream& o, const Got& g) {
     return o << "{" << testing::PrintToString(g.line) << ", at_end=" << g.at_end << "}";
 }
@@ -90,6 +92,8 @@ struct SectionCase {
     int result = 0;
 };
 
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
+
 S slot(const S& text) { return text + S(60 - text.size(), '\0'); }
 
 std::vector<S> numbered(int from, int to) {
@@ -123,6 +127,7 @@ const SectionCase section_cases[] = {
     {"up_with_text_opens", "UP 3\na\n", {slot("a")}, 1},
     {"ux_does_not", "UX\na\n", {}, 0},
     {"lower_case_does_not", "up\na\n", {}, 0},
+    {"mixed_case_does_not", "Up\na\nuP\nb\n", {}, 0},
     {"space_before_does_not", " UP\na\n", {}, 0},
     // Inside a section an UP line is text; only the twentieth stored line ends it.
     {"up_inside_section_is_text", "UP\na\nUP\nb\n", {slot("a"), slot("UP"), slot("b")}, 3},
@@ -169,6 +174,19 @@ TEST_P(Sections, FillSlotsAndCount) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sections, testing::ValuesIn(section_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A byte at 58, where a 59-byte cut would fall: a lead byte moves the cut to 58, any other
+// byte stays. The bounds of both lead byte ranges, and the bytes just outside them.
+TEST(Sections, CutAtTheSlotEndHonoursEveryLeadByte) {
+    for (unsigned b : {0x81u, 0x9Fu, 0xE0u, 0xFCu, 0x80u, 0xA0u, 0xDFu, 0xFDu, 0x40u}) {
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const S line = xs(58) + static_cast<char>(b) + "\x40" + xs(5);
+        settings::Blocks blocks;
+        ASSERT_EQ(zqtest::apply_text("UP\n" + line + "\n", blocks), 0);
+        const S stored(blocks.user.begin() + 60, blocks.user.begin() + 120);
+        EXPECT_EQ(stored, slot(line.substr(0, lead ? 58 : 59))) << std::hex << b;
+    }
+}
 
 TEST(ConfigStage, EmptyTextKeepsDefaultsAndWritesTheMarker) {
     for (const S& text : {S(""), S("\x1aUP\na\n")}) {

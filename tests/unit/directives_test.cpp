@@ -39,6 +39,8 @@ struct Case {
     Edits edits;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const S sjis5 = "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8";  // five double-byte characters
 
 const Case cases[] = {
@@ -55,6 +57,7 @@ const Case cases[] = {
     {"trailing_text_ignored", "SA 9\nSA 1x\nSH 1 ; on\n", {{at::sa, w(1)}, {at::sh, w(1)}}},
     {"plus_sign_and_leading_zero", "SA 9\nSA +1\nSH 014\nFE 014\n", {{at::sa, w(1)}, {at::fe, w(14)}}},
     {"decimal_stops_at_x", "SA 9\nSA 0x19\n", {{at::sa, w(0)}}},
+    {"decimal_stops_at_hex_digit", "CR 1a\nCH 2F\n", {{at::cr, w(1)}, {at::ch, w(2)}}},
     {"wraps_modulo_65536", "SA 65550\nCR 1000000\nCH " + S(30, '1') + "\n",
      {{at::sa, w(14)}, {at::cr, w(16960)}, {at::ch, w(0x71C7)}}},
     {"minus_negates", "HL -1\nFE -32768\nTS -0\nCS -65522\n",
@@ -63,7 +66,7 @@ const Case cases[] = {
     {"negative_wraps_into_list", "SA -65536\n", {{at::sa, w(0)}}},
     {"two_list_fields", "SH 1\nSH 2\nHB 1\nHB 2\nFP 2\nFP 3\n",
      {{at::sh, w(1)}, {at::hb, w(1)}, {at::fp, w(2)}}},
-    {"d_group_lists", "DF 1\nDF 2\nDH 1\nDH -1\nDC 1\nDC 2\nDP 1\nDP 32\n",
+    {"d_group_lists", "DF 1\nDF 2\nDH 1\nDH -1\nDH 2\nDC 1\nDC 2\nDP 1\nDP 32\n",
      {{at::df, w(1)}, {at::dh, w(1)}, {at::dc, w(1)}, {at::dp, w(1)}}},
     // Hex values.
     {"hex_forms", "KX 1b\nKE 1B\nKD 0x001b\nKS 0X1B\nKO ff50\nKG 0xFf01\n",
