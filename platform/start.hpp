@@ -14,4 +14,8 @@ enum class Keys { none, raw };
 // written out and the console restored.
 int start(int argc, char** argv, Keys keys, ProgramMain program);
 
+// While held, the signals that would end or stop the program wait: what is written between
+// hold and release is written whole. Released, a signal that came meanwhile takes effect.
+void hold_interrupts(bool held);
+
 }  // namespace plat

@@ -1,11 +1,12 @@
 // ZQSET's driver and stages: the configuration stage opens zq.cfg and applies it; the load
 // stage reads ZQ.EXE into the image; the locate stage copies the blocks over their markers;
-// the store stage writes the image back. The first stage that fails ends the run.
+// the store stage writes the two blocks back. The first stage that fails ends the run.
 #include "zqset/zqset.hpp"
 
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
+#include "platform/start.hpp"
 #include "platform/status.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
@@ -93,7 +94,13 @@ int config_stage() {
     return result;
 }
 
-int load_stage(std::uint32_t* length) {
+// What the load stage learnt of ZQ.EXE: the file it read, and how much of it.
+struct Loaded {
+    plat::FileId id;
+    std::uint32_t length;
+};
+
+int load_stage(Loaded* loaded) {
     plat::File file;
     if (plat::file_open_read(exe_name, &file) != 0) {
         plat::out(open_error);
@@ -101,13 +108,13 @@ int load_stage(std::uint32_t* length) {
     }
     std::uint32_t size = 0;
     int result = status::success;
-    if (plat::file_size(file, &size) != 0) {
+    if (plat::file_size(file, &size) != 0 || plat::file_id(file, &loaded->id) != 0) {
         plat::out(size_error);
         result = status::fatal;
     } else if (!plat::image_alloc(size)) {
         plat::out(memory_error);
         result = status::fatal;
-    } else if (plat::image_read(file, size, length) != 0) {
+    } else if (plat::image_read(file, size, &loaded->length) != 0) {
         plat::out(read_error);
         result = status::read_error;
     }
@@ -115,27 +122,54 @@ int load_stage(std::uint32_t* length) {
     return result;
 }
 
-int locate_stage(std::uint32_t length) {
-    const settings::Found found = settings::locate_blocks(blocks, length);
-    if (!found.attr) plat::out(attr_missing);
-    if (!found.user) plat::out(user_missing);
-    return found.attr && found.user ? status::success : status::cannot_open;
+int locate_stage(std::uint32_t length, settings::Found* found) {
+    *found = settings::locate_blocks(blocks, length);
+    if (!found->attr) plat::out(attr_missing);
+    if (!found->user) plat::out(user_missing);
+    return found->attr && found->user ? status::success : status::cannot_open;
 }
 
-int store_stage(std::uint32_t length) {
+// Both blocks in the order of their positions: where one lies inside the other (a marker in
+// a copied text), the later copy is the one that the image holds there.
+struct Range {
+    std::uint32_t at, size;
+};
+
+int write_blocks(plat::File file, const settings::Found& found) {
+    const bool attr_first = found.attr_at <= found.user_at;
+    const Range first = attr_first ? Range{found.attr_at, settings::attr_size} : Range{found.user_at, settings::user_size};
+    const Range second = attr_first ? Range{found.user_at, settings::user_size} : Range{found.attr_at, settings::attr_size};
+    int error = plat::file_reserve(file, first.at, first.size);
+    if (error == 0) error = plat::file_reserve(file, second.at, second.size);
+    if (error == 0) error = plat::image_store(file, first.at, first.size);
+    if (error == 0) error = plat::image_store(file, second.at, second.size);
+    if (error == 0) error = plat::file_flush(file);
+    return error;
+}
+
+// Only the two block ranges are written, into the file that the load stage read, under a
+// lock, with the signals that would end the program held until the data is on disk.
+int store_stage(const Loaded& loaded, const settings::Found& found) {
     plat::File file;
-    if (plat::file_open_update(exe_name, &file) != 0) {
+    plat::FileId now;
+    bool opened = plat::file_open_update(exe_name, &file) == 0;
+    if (opened && (plat::file_lock(file) != 0 || plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id))) {
+        plat::file_close(file);
+        opened = false;
+    }
+    if (!opened) {
         plat::out(open_error);
         plat::image_release();
         return status::cannot_open;
     }
-    int error = plat::image_write(file, length);
-    if (error == 0) error = plat::file_flush(file);
+    plat::hold_interrupts(true);
+    int error = write_blocks(file, found);
     const int closed = plat::file_close(file);
     if (error == 0) error = closed;
     plat::image_release();
+    if (error != 0) plat::out(write_error);
+    plat::hold_interrupts(false);
     if (error == 0) return status::success;
-    plat::out(write_error);
     // The status is the error number's low 8 bits; one that reads as 0 must not pass as success.
     return (error & 0xFF) != 0 ? (error & 0xFF) : status::fatal;
 }
@@ -147,11 +181,12 @@ int run(int, char**) {
     for (const char* text : banner) plat::out(text);
     if (!answer_is_yes()) return status::declined;
     plat::out(updating);
-    std::uint32_t length = 0;
+    Loaded loaded{};
+    settings::Found found{};
     int result = config_stage();
-    if (result == status::success) result = load_stage(&length);
-    if (result == status::success) result = locate_stage(length);
-    if (result == status::success) result = store_stage(length);
+    if (result == status::success) result = load_stage(&loaded);
+    if (result == status::success) result = locate_stage(loaded.length, &found);
+    if (result == status::success) result = store_stage(loaded, found);
     return result;
 }
 

@@ -18,6 +18,9 @@ inline std::uint16_t offset_of(const void* p) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// Moves the file position to pos from the start (4200h); 0 or the error number.
+int seek(int handle, std::uint32_t pos);
+
 // IOCTL 4400h: the device information word of a handle, or 0 when DOS refuses.
 std::uint16_t device_info(std::uint16_t handle);
 constexpr std::uint16_t is_device = 0x80, is_console_in = 0x01, is_console_out = 0x02;

@@ -33,6 +33,11 @@ int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* go
     return 0;
 }
 
+int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
+    const int error = dos::seek(file, pos);
+    return error != 0 ? error : file_read(file, bytes, count, got);
+}
+
 int file_size(File file, std::uint32_t* size) {
     const auto handle = static_cast<std::uint16_t>(file);
     dos::Regs r{0x4202, handle, 0, 0};
@@ -51,6 +56,16 @@ int file_flush(File file) {
     if (dos::call(r) && r.ax != 1) return r.ax;
     return 0;
 }
+
+// DOS has no inodes: the size is what tells.
+int file_id(File file, FileId* id) { return file_size(file, &id->size); }
+bool same_file(const FileId& a, const FileId& b) { return a.size == b.size; }
+
+// The open's sharing mode keeps other programs out.
+int file_lock(File) { return 0; }
+
+// DOS says that a disk is full only when a write falls short.
+int file_reserve(File, std::uint32_t, std::uint32_t) { return 0; }
 
 int file_close(File file) {
     dos::Regs r{0x3E00, static_cast<std::uint16_t>(file), 0, 0};

@@ -80,16 +80,16 @@ int image_read(File file, std::uint32_t size, std::uint32_t* got) {
 
 // A write that moves fewer bytes than asked is DOS's way of saying that the disk is full.
 // A count of 0 is never passed: DOS would truncate the file there.
-int image_write(File file, std::uint32_t length) {
-    dos::Regs r{0x4200, static_cast<std::uint16_t>(file), 0, 0};
-    if (dos::call(r)) return r.ax;
-    std::uint32_t done = 0;
-    while (done < length) {
+int image_store(File file, std::uint32_t pos, std::uint32_t count) {
+    const int error = dos::seek(file, pos);
+    if (error != 0) return error;
+    const std::uint32_t end = pos + count;
+    while (pos < end) {
         std::uint16_t moved;
-        const auto want = static_cast<std::uint16_t>(window_at(done, length));
-        if (far_transfer(0x40, file, far_at(done), want, &moved)) return moved;
+        const auto want = static_cast<std::uint16_t>(window_at(pos, end));
+        if (far_transfer(0x40, file, far_at(pos), want, &moved)) return moved;
         if (moved < want) return dos::disk_full;
-        done += moved;
+        pos += moved;
     }
     return 0;
 }

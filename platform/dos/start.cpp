@@ -50,6 +50,9 @@ void finish() {
 
 }  // namespace
 
+// BREAK is off for the whole run: nothing interrupts a write.
+void hold_interrupts(bool) {}
+
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     dos::console_open();
     raw_keys = keys == Keys::raw;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,19 @@ int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* go
     return 0;
 }
 
+int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t r = pread(file, bytes + done, count - done, static_cast<off_t>(pos) + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    *got = done;
+    return 0;
+}
+
 int file_size(File file, std::uint32_t* size) {
     const off_t end = lseek(file, 0, SEEK_END);
     if (end < 0) return errno;
@@ -92,6 +106,40 @@ int file_size(File file, std::uint32_t* size) {
 }
 
 int file_flush(File file) { return fsync(file) == 0 ? 0 : errno; }
+
+int file_id(File file, FileId* id) {
+    struct stat st;
+    if (fstat(file, &st) != 0) return errno;
+    if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) return EFBIG;
+    *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint32_t>(st.st_size)};
+    return 0;
+}
+
+bool same_file(const FileId& a, const FileId& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size;
+}
+
+int file_lock(File file) {
+    while (flock(file, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
+    }
+    return 0;
+}
+
+int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    // Allocates what a sparse file lacks in the range and changes no byte of it.
+    while (fallocate(file, FALLOC_FL_KEEP_SIZE, pos, count) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+    }
+#else
+    (void)file, (void)pos, (void)count;
+#endif
+    return 0;
+}
 
 int host::write_all(int fd, const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);

@@ -56,15 +56,15 @@ int image_read(File file, std::uint32_t size, std::uint32_t* got) {
     return 0;
 }
 
-int image_write(File file, std::uint32_t length) {
-    std::uint32_t done = 0;
-    while (done < length) {
-        const std::size_t want = length - done < chunk ? length - done : chunk;
-        const ssize_t w = pwrite(file, image + done, want, done);
+int image_store(File file, std::uint32_t pos, std::uint32_t count) {
+    const std::uint32_t end = pos + count;
+    while (pos < end) {
+        const std::size_t want = end - pos < chunk ? end - pos : chunk;
+        const ssize_t w = pwrite(file, image + pos, want, pos);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return errno;
         if (w == 0) return ENOSPC;  // no progress: the disk took nothing more
-        done += static_cast<std::uint32_t>(w);
+        pos += static_cast<std::uint32_t>(w);
     }
     return 0;
 }

@@ -34,6 +34,14 @@ void catch_fatal_signals() {
 
 }  // namespace
 
+void hold_interrupts(bool held) {
+    sigset_t set;
+    sigemptyset(&set);
+    constexpr int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+    for (int sig : held_signals) sigaddset(&set, sig);
+    sigprocmask(held ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     setlocale(LC_ALL, "");
     const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;

@@ -33,6 +33,7 @@ const Fault faults[] = {
     {"size_unknown", "lseek:error=EIO:when=1", texts::size_error, 255, true},
     {"store_open_fails", "openat:error=EACCES:when=2", texts::open_error, 1, true},
     {"disk_full", "pwrite64:error=ENOSPC:when=1", texts::write_error, 28, true},
+    {"no_room_reserved", "fallocate:error=ENOSPC:when=2", texts::write_error, 28, true},
     {"write_fails_part_way", "pwrite64:error=EIO:when=2", texts::write_error, 5, false},
     {"flush_fails", "fsync:error=EIO", texts::write_error, 5, false},
     {"close_fails", "close:error=EIO:when=2", texts::write_error, 5, false},
@@ -68,6 +69,8 @@ TEST_P(Faults, MessageStatusAndFile) {
 INSTANTIATE_TEST_SUITE_P(Injected, Faults, testing::ValuesIn(faults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Pieces of 100 bytes: every block takes several writes, and a write counted whole after
+// a short count would leave the rest of a block unwritten.
 TEST(ZqsetShortCounts, ReadsAndWritesAreCompletedInPieces) {
     ZqsetCase c = patched_case();
     c.exe->size = 3 << 20;
@@ -81,7 +84,7 @@ TEST(ZqsetShortCounts, ReadsAndWritesAreCompletedInPieces) {
                           .dir = s.dir(),
                           .input = "y",
                           .env = {"LC_ALL=C", "LD_PRELOAD=" + lib("zq_shortio.so"),
-                                  "SHORTIO_MAX=4093"}});
+                                  "SHORTIO_MAX=100"}});
     EXPECT_EQ(r.err, "") << "the shim must load";
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating));
