@@ -17,6 +17,11 @@ constexpr std::size_t text_length(const char* text) {
 inline void out(const char* text) { out_bytes(text, text_length(text)); }
 inline void err(const char* text) { err_bytes(text, text_length(text)); }
 
+// Whether the user's messages are to be Japanese: on a host the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty begins with "ja"; on DOS the country code
+// is 81.
+bool user_is_japanese();
+
 constexpr int no_key = -1;
 
 // Waits for the next key byte (0..255), unechoed. Returns no_key at the end of input.

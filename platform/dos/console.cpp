@@ -122,6 +122,14 @@ void console_raw(bool on) {
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+// Get country information (3800h) leaves the country code in BX; the 34 bytes of the
+// information (34 bytes, more on some versions) go to a buffer that is not looked at.
+bool user_is_japanese() {
+    std::uint8_t info[48];
+    dos::Regs r{0x3800, 0, 0, dos::offset_of(info)};
+    return !dos::call(r) && r.bx == 81;
+}
+
 int key_wait() {
     open_input();
     if (input_ended) return no_key;

@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <iconv.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "platform/crlf.hpp"
@@ -166,6 +167,15 @@ void console_flush() {
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
+
+bool user_is_japanese() {
+    constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : names) {
+        const char* v = getenv(name);
+        if (v && *v) return v[0] == 'j' && v[1] == 'a';
+    }
+    return false;
+}
 
 int key_wait() {
     while (keyboard.head == keyboard.tail) {
