@@ -12,6 +12,10 @@ using File = int;
 int file_open_read(const char* name, File* file);
 int file_open_update(const char* name, File* file);  // read and write; a read-only file fails
 
+// The name under which the opens above find the file: the name itself, or on a host the
+// entry of the directory that matches it regardless of letter case. Cut to cap - 1 bytes.
+void file_resolve(const char* name, char* found, std::size_t cap);
+
 // Reads up to count bytes; *got < count only at the end of the file.
 int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got);
 // The same from a position of the file on.

@@ -11,6 +11,7 @@
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "settings/reader.hpp"
+#include "settings/texts.hpp"
 
 namespace zqset {
 namespace {
@@ -45,16 +46,6 @@ constexpr const char* size_error =
 constexpr const char* memory_error =
     "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
     "\x82\xc5\x82\xb5\x82\xbd\x81\x42\n";
-// 各種属性エリアが ZQ.EXE 内に見つかりませんでした．
-constexpr const char* attr_missing =
-    "\x8a\x65\x8e\xed\x91\xae\x90\xab\x83\x47\x83\x8a\x83\x41\x82\xaa ZQ.EXE \x93\xe0\x82\xc9"
-    "\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x44\n";
-// ユーザ定義プログラムバッファが ZQ.EXE 内に見つかりませんでした．
-constexpr const char* user_missing =
-    "\x83\x86\x81\x5b\x83\x55\x92\xe8\x8b\x60\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\x83\x6f"
-    "\x83\x62\x83\x74\x83\x40\x82\xaa ZQ.EXE \x93\xe0\x82\xc9\x8c\xa9\x82\xc2\x82\xa9\x82\xe8"
-    "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x44\n";
-
 // The two settings blocks live for the whole run.
 Blocks blocks;
 
@@ -124,8 +115,8 @@ int load_stage(Loaded* loaded) {
 
 int locate_stage(std::uint32_t length, settings::Found* found) {
     *found = settings::locate_blocks(blocks, length);
-    if (!found->attr) plat::out(attr_missing);
-    if (!found->user) plat::out(user_missing);
+    if (!found->attr) plat::out(settings::attr_missing_text);
+    if (!found->user) plat::out(settings::user_missing_text);
     return found->attr && found->user ? status::success : status::cannot_open;
 }
 

@@ -16,6 +16,14 @@ int open_file(const char* name, std::uint16_t access, File* file) {
 
 }  // namespace
 
+// DOS matches names itself: the name is the one to show.
+void file_resolve(const char* name, char* found, std::size_t cap) {
+    if (cap == 0) return;
+    std::size_t i = 0;
+    for (; name[i] && i + 1 < cap; ++i) found[i] = name[i];
+    found[i] = 0;
+}
+
 int file_open_read(const char* name, File* file) { return open_file(name, 0, file); }
 int file_open_update(const char* name, File* file) { return open_file(name, 2, file); }
 

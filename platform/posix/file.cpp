@@ -67,6 +67,16 @@ int open_regular(const char* name, int flags, bool needs_write_permission, File*
 
 }  // namespace
 
+void file_resolve(const char* name, char* found, std::size_t cap) {
+    struct stat st;
+    if (cap == 0) return;
+    if (lstat(name, &st) == 0 || !find_ignoring_case(name, found, cap)) {
+        std::size_t i = 0;
+        for (; name[i] && i + 1 < cap; ++i) found[i] = name[i];
+        found[i] = 0;
+    }
+}
+
 int file_open_read(const char* name, File* file) { return open_regular(name, O_RDONLY, false, file); }
 int file_open_update(const char* name, File* file) { return open_regular(name, O_RDWR, true, file); }
 
