@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace plat {
+#include "platform/handle.hpp"
 
-using File = int;
+namespace plat {
 
 // Opens an existing regular file; never creates or truncates. A name that does not exist as
 // written may match one entry of the directory regardless of letter case.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/file.hpp"
+#include "platform/handle.hpp"
 
 namespace plat {
 

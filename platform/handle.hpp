@@ -1,0 +1,8 @@
+#pragma once
+// An open file, as the platform hands it out.
+
+namespace plat {
+
+using File = int;
+
+}  // namespace plat
