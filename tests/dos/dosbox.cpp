@@ -21,18 +21,8 @@ namespace fs = std::filesystem;
 constexpr int session_timeout_ms = 30000;
 const char* const program_dirs[] = {ZQ_DOS_COM_DIR, ZQ_DOS_TEST_BIN_DIR};
 
-std::string dosbox_path() {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t from = 0;
-    while (from <= dirs.size()) {
-        const size_t to = std::min(dirs.find(':', from), dirs.size());
-        const std::string candidate = dirs.substr(from, to - from) + "/dosbox";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        from = to + 1;
-    }
-    return "";
-}
+// Found by the build (find_program); empty when DOSBox is not installed.
+std::string dosbox_path() { return ZQ_DOSBOX; }
 
 std::string program_path(const std::string& name) {
     for (const char* d : program_dirs) {
