@@ -2,7 +2,6 @@
 # Makes the DOS package in DIST_DIR afresh (cmake/dist.cmake).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" programs "${PROGRAMS}")
-set(every_program ZQSET ZQCHECK ZQDUMP ZQCODE PADMODE)
 set(ENV{MTOOLS_NO_VFAT} 1)  # 8.3 names only, no long-name entries
 set(ENV{LC_ALL} C)
 
@@ -15,16 +14,15 @@ function(run)
 endfunction()
 
 # A text for DOS: UTF-8 source to Shift-JIS with CR LF. In README.TXT.in, the lines from
-# "@if NAME" to "@end" are about program NAME and stay only when it is in the package.
+# "@if NAME" to "@end" are about program NAME and stay only when it is in the package: the
+# marker lines of those go first, then every block still marked.
 function(dos_text out)
   set(edits -e s/@VERSION@/${VERSION}/g)
-  foreach(p ${every_program})
-    if(NOT p IN_LIST programs)
-      list(APPEND edits -e "/^@if ${p}$/,/^@end$/d")
-    endif()
+  foreach(p ${programs})
+    list(APPEND edits -e "/^@if ${p}\$/,/^@end\$/{/^@/d}")
   endforeach()
   execute_process(COMMAND cat ${ARGN}
-    COMMAND sed ${edits} -e "/^@if [A-Z]*$/d" -e "/^@end$/d"
+    COMMAND sed ${edits} -e "/^@if /,/^@end\$/d"
     COMMAND iconv -f UTF-8 -t CP932
     COMMAND sed -e "s/\r*$/\r/"
     OUTPUT_FILE ${DIST_DIR}/${out} RESULTS_VARIABLE results)
@@ -59,4 +57,5 @@ run(mcopy -m -i ${hdm} ${files} ::/)
 set(img zqtools-${VERSION}.img)
 run(mformat -C -i ${img} -f 1440 -v ZQTOOLS ::)
 run(mcopy -m -i ${img} ${files} ::/)
-message(STATUS "dist: ${DIST_DIR}: ${files}, the zip and the two floppy images")
+string(JOIN ", " listed ${files})
+message(STATUS "dist: ${DIST_DIR}: ${listed}, the zip and the two floppy images")
