@@ -34,9 +34,11 @@ const Package& package() {
     static bool made = false;
     if (made) return p;
     made = true;
-    p.arch = split_lines(run_tool("dpkg", {"--print-architecture"}).out).at(0);
-    const Result c = run_tool("cpack", {"-G", "DEB", "--config", ZQ_CPACK_CONFIG, "-B", p.dir.path("out")});
-    for (const auto& e : fs::directory_iterator(p.dir.path("out")))
+    const std::vector<std::string> arch = split_lines(run_tool("dpkg", {"--print-architecture"}).out);
+    p.arch = arch.empty() ? "" : arch[0];
+    const Result c = run_tool(ZQ_CPACK, {"-G", "DEB", "--config", ZQ_CPACK_CONFIG, "-B", p.dir.path("out")});
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(p.dir.path("out"), ec))
         if (e.path().extension() == ".deb") p.deb = e.path();
     if (c.status != 0 || p.deb.empty()) {
         p.error = "cpack failed:\n" + c.out + c.err;
@@ -54,7 +56,6 @@ protected:
         if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
         ASSERT_EQ(package().error, "");
     }
-    const Package& p = package();
 };
 
 std::string field(const std::string& deb, const std::string& name) {
@@ -63,6 +64,7 @@ std::string field(const std::string& deb, const std::string& name) {
 }
 
 TEST_F(Deb, NamedAndDescribedFromTheProject) {
+    const Package& p = package();
     EXPECT_EQ(fs::path(p.deb).filename(), "zqtools_" ZQ_VERSION "_" + p.arch + ".deb");
     EXPECT_EQ(field(p.deb, "Package"), "zqtools");
     EXPECT_EQ(field(p.deb, "Version"), ZQ_VERSION);
@@ -77,6 +79,7 @@ TEST_F(Deb, NamedAndDescribedFromTheProject) {
 }
 
 TEST_F(Deb, HoldsTheProgramsAndTheirPages) {
+    const Package& p = package();
     std::set<std::string> expected = {"usr/share/man/man5/zq.cfg.5.gz", "usr/share/doc/zqtools/copyright",
                                       "usr/share/doc/zqtools/changelog.gz"};
     for (const std::string& program : programs()) {
@@ -90,6 +93,7 @@ TEST_F(Deb, HoldsTheProgramsAndTheirPages) {
 }
 
 TEST_F(Deb, PagesAreTheSourcesCompressed) {
+    const Package& p = package();
     std::vector<std::string> pages = {"man5/zq.cfg.5"};
     for (const std::string& program : programs()) pages.push_back("man1/" + program + ".1");
     for (const std::string& page : pages) {
@@ -164,13 +168,7 @@ const std::map<std::string, void (*)()> user_runs = {
     {"zqcheck", zqcheck_finds_an_ignored_line}, {"zqdump", zqdump_round_trip},
 };
 
-class Installed : public testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
-        ASSERT_EQ(package().error, "");
-    }
-};
+class Installed : public Deb, public testing::WithParamInterface<std::string> {};
 
 TEST_P(Installed, RunsAsAUserRunsIt) {
     const auto it = user_runs.find(GetParam());
@@ -182,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Deb, Installed, testing::ValuesIn(programs()),
                          [](const auto& info) { return info.param; });
 
 TEST_F(Deb, LintianFindsNoError) {
+    const Package& p = package();
     const std::string why = missing({{"lintian", "lintian"}});
     if (!why.empty()) GTEST_SKIP() << why;
     const Result r = run_tool("lintian", {"--tag-display-limit", "0", p.deb});

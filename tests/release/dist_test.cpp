@@ -98,8 +98,7 @@ void PrintTo(const Floppy& f, std::ostream* os) { *os << f.file; }
 class FloppyImage : public testing::TestWithParam<Floppy> {
 protected:
     void SetUp() override {
-        std::string why = unavailable();
-        if (why.empty()) why = missing({{"mdir", "mtools"}, {"mcopy", "mtools"}});
+        const std::string why = unavailable();
         if (!why.empty()) GTEST_SKIP() << why;
     }
     std::string path() const { return dist + "/" + GetParam().file; }
@@ -125,6 +124,8 @@ TEST_P(FloppyImage, BootSectorHoldsTheGeometry) {
 }
 
 TEST_P(FloppyImage, MtoolsReadsBackEveryFile) {
+    const std::string why = missing({{"mdir", "mtools"}, {"mcopy", "mtools"}});
+    if (!why.empty()) GTEST_SKIP() << why;
     const Result dir = run_tool("mdir", {"-b", "-i", path(), "::/"});
     ASSERT_EQ(dir.status, 0) << dir.err;
     std::set<std::string> names;

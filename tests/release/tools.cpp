@@ -28,7 +28,7 @@ std::string missing(const std::vector<std::pair<std::string, std::string>>& tool
 Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
     const char* path = getenv("PATH");
     const char* home = getenv("HOME");
-    return run({.program = find_tool(name),
+    return run({.program = name.find('/') == std::string::npos ? find_tool(name) : name,
                 .args = args,
                 .dir = dir,
                 .env = {"LC_ALL=C", std::string("PATH=") + (path ? path : "/usr/bin:/bin"),

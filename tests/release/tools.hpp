@@ -16,7 +16,8 @@ std::string find_tool(const std::string& name);
 // package; "" when all are there.
 std::string missing(const std::vector<std::pair<std::string, std::string>>& tool_and_package);
 
-// Runs a tool found on the PATH, in the C locale, with the environment's PATH and HOME.
+// Runs a tool, found on the PATH unless named by its path, in the C locale, with the
+// environment's PATH and HOME.
 Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir = ".");
 
 // The programs that this tree builds (zqset, zqcode, ...), as the build lists them.
