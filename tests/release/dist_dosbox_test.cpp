@@ -7,9 +7,9 @@
 #include <map>
 
 #include "tests/dos/dosbox.hpp"
-#include "tests/release/tools.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/fixture.hpp"
+#include "tests/support/run.hpp"
 
 namespace {
 
