@@ -161,9 +161,11 @@ std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& r
             write_file(r.dir + "/IN.TXT", c.input);
             run += "CD \\" + case_folder(i) + "\r\n";
             if (!c.before.empty()) run += c.before + "\r\n";
-            run += "\\" + c.program + (c.args.empty() ? "" : " " + c.args) +
+            if (!c.drive_a.empty()) run += "IMGMOUNT A " + c.drive_a + " -t floppy\r\n";
+            run += (c.drive_a.empty() ? "\\" : "A:\\") + c.program + (c.args.empty() ? "" : " " + c.args) +
                    (c.console_input ? "" : " <IN.TXT") + " >OUT.TXT\r\n";
             run += "CALL \\RC.BAT\r\n";
+            if (!c.drive_a.empty()) run += "IMGMOUNT -u A\r\n";
         }
         write_file(s.dir + "/RUN.BAT", run);
         write_file(s.dir + "/SESSION.CNF", conf(s.dir));

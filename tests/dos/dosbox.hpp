@@ -17,6 +17,8 @@ struct Case {
     std::function<void(const std::string& dir)> setup = nullptr;  // the files it starts with
     bool console_input = false;  // standard input is the console: keys come from before
     std::string before = "";     // a command run first in the case's folder
+    std::string drive_a = "";    // a floppy image on the host, mounted as A: for the case
+                                 // (IMGMOUNT); the program is then run from A:\.
 };
 
 struct Result {

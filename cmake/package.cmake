@@ -1,0 +1,70 @@
+# What `cmake --install` puts in place and `cpack` packs from it: the programs (installed by
+# zq_program), a manual page for each and zq.cfg(5), and the Debian package's copyright and
+# changelog. ZQ_PROGRAMS lists the programs that this tree builds.
+include(GNUInstallDirs)
+
+set(ZQ_PROGRAMS "")
+foreach(p zqset zqcode padmode zqcheck zqdump)
+  if(TARGET ${p})
+    list(APPEND ZQ_PROGRAMS ${p})
+  endif()
+endforeach()
+
+# Pages and the changelog are installed compressed, as Debian ships them.
+set(zq_release_dir ${CMAKE_BINARY_DIR}/release)
+file(MAKE_DIRECTORY ${zq_release_dir})
+set(zq_compressed "")
+function(zq_install_gz src dest)
+  get_filename_component(name ${src} NAME)
+  set(out ${zq_release_dir}/${name}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${src} -DOUT=${out} -P ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake
+    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake VERBATIM)
+  install(FILES ${out} DESTINATION ${dest})
+  set(zq_compressed ${zq_compressed} ${out} PARENT_SCOPE)
+endfunction()
+
+foreach(p ${ZQ_PROGRAMS})
+  zq_install_gz(${CMAKE_SOURCE_DIR}/man/${p}.1 ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+zq_install_gz(${CMAKE_SOURCE_DIR}/man/zq.cfg.5 ${CMAKE_INSTALL_MANDIR}/man5)
+
+# The changelog's latest entry is the release that the project's version names.
+set(zq_changelog ${CMAKE_SOURCE_DIR}/packaging/deb/changelog)
+file(STRINGS ${zq_changelog} zq_latest LIMIT_COUNT 1)
+if(NOT zq_latest MATCHES "^zqtools \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "${zq_changelog}: its first entry is not version ${PROJECT_VERSION}: add one")
+endif()
+zq_install_gz(${zq_changelog} ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/deb/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_target(release_files ALL DEPENDS ${zq_compressed})
+
+# The Debian package: cpack in the build folder makes zqtools_VERSION_ARCH.deb.
+set(zq_about_zqset "zqset writes the settings of zq.cfg into ZQ.EXE, in place.")
+set(zq_about_zqcode "zqcode shows the key code of every key pressed, as zq.cfg takes it.")
+set(zq_about_padmode "padmode switches three PC-98 keys between ESC sequences and their usual\ndata; on a host it keeps them in a key table file.")
+set(zq_about_zqcheck "zqcheck tells what zqset makes of every line of zq.cfg, and what it\nwould change in ZQ.EXE.")
+set(zq_about_zqdump "zqdump writes the settings inside a ZQ.EXE out as a zq.cfg.")
+set(zq_about "")
+foreach(p ${ZQ_PROGRAMS})
+  string(APPEND zq_about "\n${zq_about_${p}}")
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zqtools)
+set(CPACK_PACKAGE_CONTACT "zqtools maintainers <maintainers@users.noreply.c-seed-762566ea.example>"
+  CACHE STRING "The Debian package's maintainer")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The first line is the synopsis, the others the long description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configuration tools for ZQ, a file manager for the NEC PC-98
+ZQ keeps its settings inside its own executable, ZQ.EXE. These programs,
+built from the same sources for MS-DOS, are its tools on a POSIX host:${zq_about}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

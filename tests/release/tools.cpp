@@ -1,0 +1,65 @@
+#include "tests/release/tools.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace zqtest::release {
+
+std::string find_tool(const std::string& name) {
+    const char* path = getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t from = 0;
+    while (from <= dirs.size()) {
+        size_t to = dirs.find(':', from);
+        if (to == std::string::npos) to = dirs.size();
+        const std::string candidate = dirs.substr(from, to - from) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = to + 1;
+    }
+    return "";
+}
+
+std::string missing(const std::vector<std::pair<std::string, std::string>>& tool_and_package) {
+    for (const auto& [tool, package] : tool_and_package)
+        if (find_tool(tool).empty()) return tool + " is not installed (apt-get install " + package + ")";
+    return "";
+}
+
+Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
+    const char* path = getenv("PATH");
+    const char* home = getenv("HOME");
+    return run({.program = name.find('/') == std::string::npos ? find_tool(name) : name,
+                .args = args,
+                .dir = dir,
+                .env = {"LC_ALL=C", std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+                        std::string("HOME=") + (home ? home : "/")},
+                .timeout_ms = 240000});
+}
+
+std::vector<std::string> programs() {
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : std::string(ZQ_PROGRAMS) + " ") {
+        if (c != ' ') {
+            name += c;
+        } else if (!name.empty()) {
+            names.push_back(name);
+            name.clear();
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        lines.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    return lines;
+}
+
+}  // namespace zqtest::release

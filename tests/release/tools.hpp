@@ -1,0 +1,28 @@
+#pragma once
+// What the release tests share: the host's tools, found on the PATH and run as a user runs
+// them, and the lists that the build hands in.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run.hpp"
+
+namespace zqtest::release {
+
+// The path of a program on the PATH, or "" when there is none.
+std::string find_tool(const std::string& name);
+
+// Why a test cannot run: the first tool of the list that is missing, with its Debian
+// package; "" when all are there.
+std::string missing(const std::vector<std::pair<std::string, std::string>>& tool_and_package);
+
+// Runs a tool, found on the PATH unless named by its path, in the C locale, with the
+// environment's PATH and HOME.
+Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir = ".");
+
+// The programs that this tree builds (zqset, zqcode, ...), as the build lists them.
+std::vector<std::string> programs();
+
+std::vector<std::string> split_lines(const std::string& text);  // at LF, the LF dropped
+
+}  // namespace zqtest::release
