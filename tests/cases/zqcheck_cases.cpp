@@ -262,6 +262,11 @@ const std::vector<CheckCase>& zqcheck_cases() {
     return cases;
 }
 
+std::string all_kinds_cfg() {
+    return "SA 2\nKX 12345\nSA 9\nSA 14\nXE" + rep('x', 109) + "\nUP\n" + section_lines(20) +
+           "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
+}
+
 std::vector<Seen> findings_in(const std::string& out, const std::string& name) {
     std::vector<Seen> v;
     size_t from = 0;

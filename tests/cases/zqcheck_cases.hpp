@@ -34,6 +34,9 @@ const std::vector<CheckCase>& zqcheck_cases();
 
 inline void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
+// A zq.cfg that gives every kind of finding.
+std::string all_kinds_cfg();
+
 // The findings in ZQCHECK's output for the configuration file NAME: "NAME:LINE: KIND: ...".
 std::vector<Seen> findings_in(const std::string& out, const std::string& name = "zq.cfg");
 

@@ -158,10 +158,6 @@ TEST(ZqcheckErrors, NoMemoryForTheImage) {
 }
 
 // Every kind of finding in one file, and the EXE part and an error line, in Japanese.
-const std::string all_kinds_cfg = "SA 2\nKX 12345\nSA 9\nSA 14\nXE" + std::string(109, 'x') +
-                                  "\nUP\np1\np2\np3\np4\np5\np6\np7\np8\np9\np10\np11\np12\np13\np14\np15\np16"
-                                  "\np17\np18\np19\np20\nSH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
-
 const std::string all_kinds_japanese =
     "zq.cfg:1: ignored: SA 2: SA に使える値は 0, 1, 9, 14, 25 です\n"
     "zq.cfg:2: altered: KX 12345 は 0x2345 を格納します\n"
@@ -199,7 +195,7 @@ const std::vector<std::string> japanese_utf8 = {"LANG=ja_JP.UTF-8", "LC_CTYPE=C.
 
 TEST(ZqcheckJapanese, RedirectedInShiftJis) {
     Scratch s;
-    s.write("zq.cfg", all_kinds_cfg);
+    s.write("zq.cfg", all_kinds_cfg());
     const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, texts::crlf(sjis(all_kinds_japanese)));
@@ -211,7 +207,7 @@ TEST(ZqcheckJapanese, RedirectedInShiftJis) {
 
 TEST(ZqcheckJapanese, AtAUtf8Terminal) {
     Scratch s;
-    s.write("zq.cfg", all_kinds_cfg);
+    s.write("zq.cfg", all_kinds_cfg());
     zqtest::Run at = at_terminal(bin("zqcheck"), s.dir(), {});
     at.env = japanese_utf8;
     const Result r = run(at);
