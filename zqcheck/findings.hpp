@@ -55,11 +55,15 @@ struct Judge {
     std::uint32_t full_section;  // the UP line of a full section not yet reported; 0: none
 };
 
-// The findings of one piece, in the order they are to be written. For the first piece of a
-// physical line, line_bytes and line_pieces say how long the line is and into how many
-// pieces the reader cuts it.
-std::size_t judge(Judge& j, const settings::Piece& p, std::uint32_t line_bytes, std::uint32_t line_pieces,
-                  Finding* out);
+// Where a piece stands in its physical line, and how long the line is: its bytes (CR bytes
+// dropped) and the pieces that the reader cuts it into.
+struct LineAt {
+    std::uint32_t before;  // bytes of the line before the piece; 0: the piece begins the line
+    std::uint32_t bytes, pieces;
+};
+
+// The findings of one piece, in the order they are to be written.
+std::size_t judge(Judge& j, const settings::Piece& p, const LineAt& at, Finding* out);
 
 // A 0x1A byte on the line with bytes other than blanks after it.
 Finding end_finding(std::uint32_t line);

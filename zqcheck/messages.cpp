@@ -440,7 +440,7 @@ void put_arg(const Arg& a) {
         put_escaped(a.bytes, a.size, true);
         put_char('"');
         break;
-    case As::accepted: put_accepted(*a.row); break;
+    case As::accepted: put_accepted(settings::directives[a.number]); break;
     case As::group: put_group(static_cast<std::uint8_t>(a.number)); break;
     case As::text_of: put_message(a.msg, nullptr, 0); break;
     case As::counted: {
@@ -451,7 +451,7 @@ void put_arg(const Arg& a) {
     }
 }
 
-Arg arg(As as) { return Arg{as, 0, nullptr, 0, nullptr, Msg::count}; }
+Arg arg(As as) { return Arg{as, Msg::count, 0, nullptr, 0}; }
 
 }  // namespace
 
@@ -481,7 +481,7 @@ Arg code(const settings::Directive& d) {
 }
 Arg accepted(const settings::Directive& d) {
     Arg a = arg(As::accepted);
-    a.row = &d;
+    a.number = static_cast<std::uint32_t>(&d - settings::directives);
     return a;
 }
 Arg group(std::uint8_t letter) {

@@ -91,11 +91,10 @@ enum class As : std::uint8_t {
 
 struct Arg {
     As as;
-    std::uint32_t number;  // number, key, counted; group: the group letter
-    const std::uint8_t* bytes;
+    Msg msg;               // text_of, counted
+    std::uint32_t number;  // number, key, counted; accepted: the row in the table; group: its letter
+    const std::uint8_t* bytes;  // plain, quoted
     std::size_t size;
-    const settings::Directive* row;
-    Msg msg;
 };
 
 Arg number(std::uint32_t v);

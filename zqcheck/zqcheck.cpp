@@ -139,17 +139,19 @@ struct Second {
     Judge judge;
     Source ahead;
     settings::LineBuf line;
+    LineAt at;
+    bool in_line;  // the last piece did not end its line
     std::uint32_t lines, directives, findings;
 };
 Second second;
 
-void measure_line(std::uint32_t* bytes, std::uint32_t* pieces) {
-    *bytes = *pieces = 0;
+void measure_line(LineAt* at) {
+    *at = LineAt{0, 0, 0};
     for (;;) {
         const std::size_t n = settings::read_line(second.ahead.text, second.line);
         if (n == 0) return;
-        *bytes += static_cast<std::uint32_t>(n);
-        ++*pieces;
+        at->bytes += static_cast<std::uint32_t>(n);
+        ++at->pieces;
         if (second.line[n - 1] == 0x0A) return;
     }
 }
@@ -170,10 +172,11 @@ void say_finding(const Finding& f) {
 
 void report_piece(void*, const Piece& p) {
     static Finding found[max_findings];
-    std::uint32_t bytes = 0, pieces = 0;
-    if (p.index == 0) measure_line(&bytes, &pieces);
-    const std::size_t n = judge(second.judge, p, bytes, pieces, found);
+    if (!second.in_line) measure_line(&second.at);
+    const std::size_t n = judge(second.judge, p, second.at, found);
     for (std::size_t i = 0; i < n; ++i) say_finding(found[i]);
+    second.at.before += p.length;
+    second.in_line = p.bytes[p.length - 1] != 0x0A;
     second.lines = p.line;
     if (p.kind == settings::LineKind::directive && p.outcome.verdict == settings::Verdict::stored)
         ++second.directives;
