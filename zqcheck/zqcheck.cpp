@@ -11,16 +11,14 @@
 #include "platform/status.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
-#include "settings/reader.hpp"
 #include "settings/texts.hpp"
 #include "zqcheck/changes.hpp"
 #include "zqcheck/findings.hpp"
 #include "zqcheck/messages.hpp"
+#include "zqcheck/readings.hpp"
 
 namespace zqcheck {
 namespace {
-
-using settings::Piece;
 
 constexpr int clean = status::success;
 constexpr int found_something = status::findings;
@@ -29,9 +27,6 @@ constexpr int cannot_read = status::unreadable;
 constexpr std::size_t name_room = 256;
 char cfg_name[name_room];
 char exe_name[name_room];
-
-settings::Blocks blocks;  // as zq.cfg leaves them
-Owners owners;
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
@@ -90,73 +85,9 @@ void close_source(Source& s) {
     s.open = false;
 }
 
-// Whether bytes other than blanks stand after the 0x1A byte that ended the text.
-bool text_follows(Source& s) {
-    settings::TextSource& t = s.text;
-    for (;;) {
-        for (; t.pos < t.len; ++t.pos)
-            if (!settings::is_blank(t.buf[t.pos])) return true;
-        std::size_t got = 0;
-        if (fill(&s, t.buf.data(), t.buf.size(), &got) != 0 || got == 0) return false;
-        t.pos = 0;
-        t.len = got;
-    }
-}
+Learnt learnt;
 
-// The first reading: who writes each byte, and where a 0x1A byte hides text.
-struct First {
-    Walk walk;
-    std::uint32_t last_line;
-    bool last_ended;  // the last piece ended its line
-};
-First first;
-
-void note_piece(void*, const Piece& p) {
-    step(first.walk, p);
-    note(owners, first.walk, p);
-    first.last_line = p.line;
-    first.last_ended = p.bytes[p.length - 1] == 0x0A;
-}
-
-// Returns the status, and in *end_line the line of a 0x1A byte that text follows (0: none).
-int read_first(std::uint32_t* end_line) {
-    Source s{};
-    if (!open_source(s)) return cannot_read;
-    settings::reset(blocks);
-    const int read = settings::apply_config(blocks, s.text, settings::Observer{note_piece, nullptr});
-    *end_line = 0;
-    if (read == 0 && s.text.end_mark && text_follows(s))
-        *end_line = first.last_ended ? first.last_line + 1 : (first.last_line ? first.last_line : 1);
-    const int error = s.error;
-    close_source(s);
-    if (error == 0) return clean;
-    say_error(Msg::cannot_read, cfg_name, error);
-    return cannot_read;
-}
-
-// The second reading reports; a reading one physical line ahead measures the lines.
-struct Second {
-    Judge judge;
-    Source ahead;
-    settings::LineBuf line;
-    LineAt at;
-    bool in_line;  // the last piece did not end its line
-    std::uint32_t lines, directives, findings;
-};
-Second second;
-
-void measure_line(LineAt* at) {
-    *at = LineAt{0, 0, 0};
-    for (;;) {
-        const std::size_t n = settings::read_line(second.ahead.text, second.line);
-        if (n == 0) return;
-        at->bytes += static_cast<std::uint32_t>(n);
-        ++at->pieces;
-        if (second.line[n - 1] == 0x0A) return;
-    }
-}
-
-void say_finding(const Finding& f) {
+void say_finding(void*, const Finding& f) {
     constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
     begin(To::out);
     put(cfg_name);
@@ -167,51 +98,38 @@ void say_finding(const Finding& f) {
     put(": ");
     put_message(f.msg, f.args, f.count);
     end_line();
-    ++second.findings;
 }
 
-void report_piece(void*, const Piece& p) {
-    static Finding found[max_findings];
-    if (!second.in_line) measure_line(&second.at);
-    const std::size_t n = judge(second.judge, p, second.at, found);
-    for (std::size_t i = 0; i < n; ++i) say_finding(found[i]);
-    second.at.before += p.length;
-    second.in_line = p.bytes[p.length - 1] != 0x0A;
-    second.lines = p.line;
-    if (p.kind == settings::LineKind::directive && p.outcome.verdict == settings::Verdict::stored)
-        ++second.directives;
-}
+int read_error(const Source& a, const Source& b) { return a.error != 0 ? a.error : b.error; }
 
-int read_second(std::uint32_t end_line) {
-    static settings::Blocks scratch;
-    Source s{};
-    if (!open_source(s)) return cannot_read;
-    if (!open_source(second.ahead)) {
-        close_source(s);
+// The first reading learns what the whole text does; the second reports.
+int read_twice() {
+    static Source first, second, ahead;
+    if (!open_source(first)) return cannot_read;
+    const bool read = learn(first.text, learnt) == 0;
+    close_source(first);
+    if (!read) {
+        say_error(Msg::cannot_read, cfg_name, first.error);
         return cannot_read;
     }
-    second.judge = Judge{&blocks, &owners, Walk{}, 0};
-    settings::reset(scratch);
-    settings::apply_config(scratch, s.text, settings::Observer{report_piece, nullptr});
-    const int error = s.error != 0 ? s.error : second.ahead.error;
-    close_source(s);
-    close_source(second.ahead);
-    if (error != 0) {
-        say_error(Msg::cannot_read, cfg_name, error);
+    if (!open_source(second)) return cannot_read;
+    if (!open_source(ahead)) {
+        close_source(second);
         return cannot_read;
     }
-    if (end_line != 0) say_finding(end_finding(end_line));
-    const std::uint32_t user_lines = settings::get_word(blocks.attr, settings::at::user_count);
+    Tally tally;
+    const bool reported = report(learnt, second.text, ahead.text, say_finding, nullptr, &tally) == 0;
+    close_source(second);
+    close_source(ahead);
+    if (!reported) {
+        say_error(Msg::cannot_read, cfg_name, read_error(second, ahead));
+        return cannot_read;
+    }
+    const std::uint32_t user_lines = settings::get_word(learnt.blocks.attr, settings::at::user_count);
     say(cfg_name, Msg::summary,
-        {counted(second.lines, Msg::line_one), counted(second.directives, Msg::directive_one),
-         counted(user_lines, Msg::user_line_one), counted(second.findings, Msg::finding_one)});
-    return second.findings == 0 ? clean : found_something;
-}
-
-int check_config() {
-    std::uint32_t end_line = 0;
-    const int status = read_first(&end_line);
-    return status == clean ? read_second(end_line) : status;
+        {counted(tally.lines, Msg::line_one), counted(tally.directives, Msg::directive_one),
+         counted(user_lines, Msg::user_line_one), counted(tally.findings, Msg::finding_one)});
+    return tally.findings == 0 ? clean : found_something;
 }
 
 // The EXE part.
@@ -260,7 +178,7 @@ int compare_exe(plat::File file) {
         say_error(Msg::cannot_read, exe_name, error);
         return cannot_read;
     }
-    const settings::Found found = settings::locate_blocks(blocks, length);
+    const settings::Found found = settings::locate_blocks(learnt.blocks, length);
     const int status = report_places(found);
     if (status != clean) return status;
     if (!read_block(file, found.attr_at, file_attr.data(), file_attr.size()) ||
@@ -308,7 +226,7 @@ int run(int argc, char** argv) {
     if (argc > 2) copy_name(argv[2], exe_name);
     else plat::file_resolve("ZQ.EXE", exe_name, name_room);
 
-    const int config = check_config();
+    const int config = read_twice();
     if (config == cannot_read) return config;
     const int exe = check_exe(argc > 2);
     return exe == clean ? config : exe;
