@@ -73,11 +73,11 @@ Text trim_end(Text t) {
 Text between(const std::uint8_t* from, const std::uint8_t* to) { return Text{from, static_cast<std::size_t>(to - from)}; }
 Text after(Text whole, Text part) { return between(part.bytes + part.size, whole.bytes + whole.size); }
 
-// Whether a cut after `at` bytes falls between the two bytes of a double-byte character.
-bool cuts_character(Text t, std::size_t at) {
+// Whether a cut after `cut` bytes falls between the two bytes of a double-byte character.
+bool cuts_character(Text t, std::size_t cut) {
     std::size_t i = 0;
-    while (i < at) i += settings::is_lead_byte(t.bytes[i]) ? 2 : 1;
-    return i > at;
+    while (i < cut) i += settings::is_lead_byte(t.bytes[i]) ? 2 : 1;
+    return i > cut;
 }
 
 Arg value_arg(const Directive& d, std::uint16_t v) { return d.kind == settings::Kind::hex ? key(v) : number(v); }
@@ -94,7 +94,7 @@ const std::uint8_t* known_code(std::uint8_t a, std::uint8_t b) {
     return d ? reinterpret_cast<const std::uint8_t*>(d->code) : nullptr;
 }
 
-// Comment lines and lines of blanks change nothing, and everyone knows it.
+// Comment lines and lines of nothing but blanks give no finding.
 bool quiet(const Piece& p) {
     if (p.kind != LineKind::ignored) return false;
     if (p.bytes[0] == ';') return true;
@@ -193,14 +193,14 @@ void line_altered(Out& o, const Directive& d, const Outcome& r) {
 // What a NUL byte hides matters as far as the piece's value would have held it.
 enum class Hidden : std::uint8_t { all, but_lf, but_blanks };
 
-void nul_ends(Out& o, const Piece& p, const LineAt& at, Hidden counts) {
+void nul_ends(Out& o, const Piece& p, const LineAt& place, Hidden counts) {
     const std::size_t n = settings::text_length(p.bytes, p.length);
     if (n == p.length) return;
     Text hidden{p.bytes + n + 1, p.length - n - 1u};
     if (counts == Hidden::but_blanks) hidden = trim_end(hidden);
     if (counts == Hidden::but_lf && hidden.size > 0 && hidden.bytes[hidden.size - 1] == lf) --hidden.size;
     if (hidden.size == 0) return;
-    o.add(Kind::altered, Msg::nul_ends, {number(at.before + n + 1), quoted(hidden)});
+    o.add(Kind::altered, Msg::nul_ends, {number(place.before + n + 1), quoted(hidden)});
 }
 
 Hidden what_counts(const Directive& d) {
@@ -293,7 +293,7 @@ void directive_marker(Out& o, const Judge& j, const Directive& d) {
     else o.add(Kind::marker, share == 2 ? Msg::text_marker : Msg::text_marker_part, {code(d)});
 }
 
-void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& at) {
+void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) {
     const Outcome& r = p.outcome;
     if (r.verdict != Verdict::stored) {
         ignored_directive(o, p);
@@ -303,7 +303,7 @@ void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& at
     if (is_numeric(d)) number_altered(o, d, r);
     else if (d.kind == settings::Kind::word) word_altered(o, d, r);
     else line_altered(o, d, r);
-    nul_ends(o, p, at, what_counts(d));
+    nul_ends(o, p, place, what_counts(d));
     replaced(o, j, d);
     directive_marker(o, j, d);
 }
@@ -313,13 +313,13 @@ void up_findings(Out& o, const Judge& j) {
     if (marker_share(attr_block(j), count_span, j.walk.piece) != 0) o.add(Kind::marker, Msg::count_marker_part);
 }
 
-void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& at) {
+void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) {
     if (p.stored < p.text.size) {
         const Text lost{p.text.bytes + p.stored, p.text.size - p.stored};
         o.add(Kind::altered, p.stored < settings::slot_size - 1 ? Msg::user_cut_whole : Msg::user_cut,
               {number(p.stored), number(p.text.size), quoted(lost)});
     }
-    nul_ends(o, p, at, Hidden::but_lf);
+    nul_ends(o, p, place, Hidden::but_lf);
     const int share = marker_share(user_block(j), slot_span(p), j.walk.piece);
     if (share != 0) o.add(Kind::marker, share == 2 ? Msg::slot_marker : Msg::slot_marker_part, {number(p.slot)});
 }
@@ -349,23 +349,24 @@ void note(Owners& o, const Walk& w, const Piece& p) {
     }
 }
 
-std::size_t judge(Judge& j, const Piece& p, const LineAt& at, Finding* out) {
+std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
     Out o{out, 0, p.line};
-    if (at.before == 0 && at.pieces == 2) o.add(Kind::split, Msg::split_two, {number(at.bytes)});
-    if (at.before == 0 && at.pieces > 2) o.add(Kind::split, Msg::split_more, {number(at.bytes), number(at.pieces - 1)});
+    if (place.before == 0 && place.pieces == 2) o.add(Kind::split, Msg::split_two, {number(place.bytes)});
+    if (place.before == 0 && place.pieces > 2)
+        o.add(Kind::split, Msg::split_more, {number(place.bytes), number(place.pieces - 1)});
     if (j.full_section != 0 && !quiet(p)) {
         o.add(Kind::section, Msg::section_full, {number(j.full_section)});
         j.full_section = 0;
     }
     step(j.walk, p);
     switch (p.kind) {
-    case LineKind::directive: directive_findings(o, j, p, at); break;
+    case LineKind::directive: directive_findings(o, j, p, place); break;
     case LineKind::ignored:
         if (!quiet(p)) ignored_line(o, p);
         break;
     case LineKind::up: up_findings(o, j); break;
     case LineKind::user_text:
-        user_findings(o, j, p, at);
+        user_findings(o, j, p, place);
         if (j.walk.stored == settings::max_user_lines) j.full_section = j.walk.section_line;
         break;
     case LineKind::skipped: break;

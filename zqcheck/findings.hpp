@@ -63,7 +63,7 @@ struct LineAt {
 };
 
 // The findings of one piece, in the order they are to be written.
-std::size_t judge(Judge& j, const settings::Piece& p, const LineAt& at, Finding* out);
+std::size_t judge(Judge& j, const settings::Piece& p, const LineAt& place, Finding* out);
 
 // A 0x1A byte on the line with bytes other than blanks after it.
 Finding end_finding(std::uint32_t line);

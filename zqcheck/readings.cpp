@@ -81,7 +81,10 @@ void report_piece(void* context, const Piece& p) {
 int learn(settings::TextSource& src, Learnt& learnt) {
     First f{learnt, Walk{}, 0, false};
     settings::reset(learnt.blocks);
-    learnt.owners = Owners{};
+    // Field by field: a whole Owners record is too big for the DOS stack.
+    for (Owner& o : learnt.owners.attr) o = Owner{0, 0};
+    for (Owner& o : learnt.owners.user) o = Owner{0, 0};
+    for (std::uint32_t& s : learnt.owners.slot_section) s = 0;
     learnt.end_line = 0;
     if (settings::apply_config(learnt.blocks, src, settings::Observer{note_piece, &f}) != 0) return 1;
     if (src.end_mark && text_follows(src)) learnt.end_line = f.last_ended ? f.last_line + 1 : (f.last_line ? f.last_line : 1);

@@ -24,9 +24,11 @@ constexpr int clean = status::success;
 constexpr int found_something = status::findings;
 constexpr int cannot_read = status::unreadable;
 
+// The names as given, or for the defaults as found.
 constexpr std::size_t name_room = 256;
-char cfg_name[name_room];
-char exe_name[name_room];
+char found_cfg[name_room], found_exe[name_room];
+const char* cfg_name = found_cfg;
+const char* exe_name = found_exe;
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
@@ -205,12 +207,6 @@ int check_exe(bool named) {
     return status;
 }
 
-void copy_name(const char* from, char* to) {
-    std::size_t i = 0;
-    for (; from[i] && i + 1 < name_room; ++i) to[i] = from[i];
-    to[i] = 0;
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -221,10 +217,10 @@ int run(int argc, char** argv) {
         end_line();
         return status::fatal;
     }
-    if (argc > 1) copy_name(argv[1], cfg_name);
-    else plat::file_resolve("zq.cfg", cfg_name, name_room);
-    if (argc > 2) copy_name(argv[2], exe_name);
-    else plat::file_resolve("ZQ.EXE", exe_name, name_room);
+    if (argc > 1) cfg_name = argv[1];
+    else plat::file_resolve("zq.cfg", found_cfg, name_room);
+    if (argc > 2) exe_name = argv[2];
+    else plat::file_resolve("ZQ.EXE", found_exe, name_room);
 
     const int config = read_twice();
     if (config == cannot_read) return config;
