@@ -320,8 +320,9 @@ void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) 
               {number(p.stored), number(p.text.size), quoted(lost)});
     }
     nul_ends(o, p, place, Hidden::but_lf);
-    const int share = marker_share(user_block(j), slot_span(p), j.walk.piece);
-    if (share != 0) o.add(Kind::marker, share == 2 ? Msg::slot_marker : Msg::slot_marker_part, {number(p.slot)});
+    // The attribute marker holds no zero byte, so it never runs across the end of a text.
+    if (marker_share(user_block(j), slot_span(p), j.walk.piece) != 0)
+        o.add(Kind::marker, Msg::slot_marker, {number(p.slot)});
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ enum class Msg : std::uint8_t {
     value_marker_part,
     count_marker_part,
     slot_marker,
-    slot_marker_part,
     summary,
     line_one,
     line_many,
