@@ -41,4 +41,11 @@ int file_lock(File file);
 // the system cannot tell beforehand.
 int file_reserve(File file, std::uint32_t pos, std::uint32_t count);
 
+// Whether an error number of the opens above says that no file has the name.
+bool file_missing(int error);
+
+// What an error number means, for a message: on a host the system's words for it, on DOS
+// "error" and the number. Cut to cap - 1 bytes.
+void error_text(int error, char* text, std::size_t cap);
+
 }  // namespace plat

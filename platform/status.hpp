@@ -9,5 +9,7 @@ constexpr int cannot_open = 1;  // a file cannot be opened or read, or a marker 
 constexpr int read_error = 2;   // ZQSET: ZQ.EXE read error
 constexpr int declined = 78;    // ZQSET: the user said no
 constexpr int fatal = 255;      // no size, no memory, no service, a usage error
+constexpr int findings = 1;     // ZQCHECK: a finding, or a marker missing
+constexpr int unreadable = 2;   // ZQCHECK: a file cannot be opened or read
 
 }  // namespace status

@@ -75,6 +75,22 @@ int file_lock(File) { return 0; }
 // DOS says that a disk is full only when a write falls short.
 int file_reserve(File, std::uint32_t, std::uint32_t) { return 0; }
 
+// 2: file not found, 3: path not found.
+bool file_missing(int error) { return error == 2 || error == 3; }
+
+void error_text(int error, char* text, std::size_t cap) {
+    char digits[6];
+    std::size_t n = 0;
+    auto v = static_cast<unsigned>(error) & 0xFFFF;
+    do digits[n++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    constexpr const char* word = "error ";
+    std::size_t i = 0;
+    for (std::size_t k = 0; word[k] && i + 1 < cap; ++k) text[i++] = word[k];
+    while (n > 0 && i + 1 < cap) text[i++] = digits[--n];
+    if (cap > 0) text[i] = 0;
+}
+
 int file_close(File file) {
     dos::Regs r{0x3E00, static_cast<std::uint16_t>(file), 0, 0};
     return dos::call(r) ? r.ax : 0;

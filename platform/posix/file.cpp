@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,18 @@ int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
     (void)file, (void)pos, (void)count;
 #endif
     return 0;
+}
+
+bool file_missing(int error) { return error == ENOENT; }
+
+// The console's locale covers the character set only, so the words are the system's own
+// (English), whatever language the messages around them are in.
+void error_text(int error, char* text, std::size_t cap) {
+    if (cap == 0) return;
+    const char* words = strerror(error);
+    std::size_t i = 0;
+    for (; words[i] && i + 1 < cap; ++i) text[i] = words[i];
+    text[i] = 0;
 }
 
 int host::write_all(int fd, const void* bytes, size_t count) {

@@ -43,7 +43,9 @@ void hold_interrupts(bool held) {
 }
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
-    setlocale(LC_ALL, "");
+    // The character set is all that the console takes from the locale: a locale for the
+    // messages' language that the system lacks must not leave a UTF-8 terminal without it.
+    setlocale(LC_CTYPE, "");
     const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     catch_fatal_signals();
     host::terminal_open(keys);

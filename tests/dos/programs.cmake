@@ -1,9 +1,10 @@
 # In the DOS build: the test-only programs, kept out of bin/. NAME.S gives test-bin/NAME.COM:
 #   KEYS.COM    puts key presses into the BIOS keyboard buffer
 #   DCHOOK.COM  runs PADMODE.COM under a recording INT DCh
+#   COUNTRY.COM runs a program with DOS reporting country code 81
 set(link_script ${ZQ_DOS_LINK_SCRIPT})
 set(test_bin ${CMAKE_BINARY_DIR}/test-bin)
-foreach(name dchook keys)
+foreach(name dchook keys country)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.S)
   string(TOUPPER ${name} com)
   set(com ${test_bin}/${com}.COM)

@@ -1,0 +1,231 @@
+// ZQCHECK as its users run it: the case table against the built host program, and its
+// messages in Japanese, redirected (Shift-JIS) and at a UTF-8 terminal.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "tests/cases/texts.hpp"
+#include "tests/cases/zqcheck_cases.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+
+std::map<std::string, std::string> files_in(const std::string& dir) {
+    std::map<std::string, std::string> m;
+    DIR* d = opendir(dir.c_str());
+    while (const dirent* e = d ? readdir(d) : nullptr)
+        if (e->d_name[0] != '.') m[e->d_name] = read_file(dir + "/" + e->d_name);
+    if (d) closedir(d);
+    return m;
+}
+
+std::string without_cr(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c != '\r') r += c;
+    return r;
+}
+
+bool has_line(const std::string& out, const std::string& line) {
+    return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The name that ZQCHECK gives the configuration file: as given, or as found.
+std::string cfg_name(const CheckCase& c) {
+    if (!c.args.empty()) return c.args[0];
+    for (const auto& [name, bytes] : c.other_files)
+        if (name == "ZQ.CFG") return name;
+    return "zq.cfg";
+}
+
+// The summary line's end, or 0 when there is none.
+size_t after_summary(const std::string& out, const std::string& name) {
+    for (size_t from = 0; from < out.size();) {
+        const size_t end = out.find('\n', from);
+        if (end == std::string::npos) return 0;
+        const std::string line = out.substr(from, end - from);
+        if (line.compare(0, name.size() + 2, name + ": ") == 0 && line.find(" finding") != std::string::npos)
+            return end + 1;
+        from = end + 1;
+    }
+    return 0;
+}
+
+class ZqcheckCases : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(ZqcheckCases, FindingsOutputAndStatus) {
+    const CheckCase& c = GetParam();
+    Scratch s;
+    make_check_files(c, s.dir());
+    const auto before = files_in(s.dir());
+
+    const Result r = run({.program = bin("zqcheck"), .args = c.args, .dir = s.dir()});
+
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status);
+    const std::string out = without_cr(r.out);
+    EXPECT_EQ(r.out, texts::crlf(out)) << "every line ends in CR LF";
+    EXPECT_EQ(findings_in(out, cfg_name(c)), c.findings) << out;
+    for (const std::string& line : c.shows) EXPECT_TRUE(has_line(out, line)) << "no line\n" << line << "\nin\n" << out;
+    const size_t summary = after_summary(out, cfg_name(c));
+    if (c.exe_part) {
+        EXPECT_EQ(out.substr(summary), *c.exe_part);
+    }
+    if (summary != 0) {
+        const std::string count = std::to_string(c.findings.size()) + (c.findings.size() == 1 ? " finding\n" : " findings\n");
+        EXPECT_EQ(out.substr(summary - count.size(), count.size()), count);
+    }
+    if (c.status == 2 || c.status == 255) {
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - 2), "\r\n");
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_TRUE(files_in(s.dir()) == before) << "ZQCHECK writes no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqcheckCases, testing::ValuesIn(zqcheck_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ZqcheckErrors, OneLineNamingTheFileAndTheReason) {
+    Scratch s;
+    s.write("zq.cfg", "SA 14\n");
+    const Result named = run({.program = bin("zqcheck"), .args = {"zq.cfg", "NONE.EXE"}, .dir = s.dir()});
+    EXPECT_EQ(named.err, "NONE.EXE: cannot open: No such file or directory\r\n");
+    const Result config = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir()});
+    EXPECT_EQ(config.status, 2);
+    EXPECT_EQ(config.out, "");
+    EXPECT_EQ(config.err, "NONE.CFG: cannot open: No such file or directory\r\n");
+    const Result directory = run({.program = bin("zqcheck"), .args = {"."}, .dir = s.dir()});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.err, ".: cannot open: Is a directory\r\n");
+    const Result usage = run({.program = bin("zqcheck"), .args = {"a", "b", "c"}, .dir = s.dir()});
+    EXPECT_EQ(usage.err, "usage: zqcheck [CONFIG [EXE]]\r\n");
+}
+
+// Failures of the system on zq.cfg or ZQ.EXE (strace injects them): one line, status 2.
+struct Fault {
+    const char* name;
+    const char* path;
+    const char* inject;
+    std::string err;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+const Fault faults[] = {
+    {"cfg_read_fails", "zq.cfg", "read:error=EIO:when=1", "zq.cfg: cannot read: Input/output error\r\n"},
+    {"exe_read_fails", "ZQ.EXE", "read:error=EIO:when=1", "ZQ.EXE: cannot read: Input/output error\r\n"},
+    {"exe_size_unknown", "ZQ.EXE", "lseek:error=EIO:when=1", "ZQ.EXE: cannot read: Input/output error\r\n"},
+    {"exe_block_read_fails", "ZQ.EXE", "pread64:error=EIO:when=2", "ZQ.EXE: cannot read: Input/output error\r\n"},
+};
+
+class ZqcheckFaults : public testing::TestWithParam<Fault> {};
+
+TEST_P(ZqcheckFaults, OneLineAndStatus2) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    const Fault& f = GetParam();
+    Scratch s;
+    s.write("zq.cfg", "SA 14\n");
+    s.write("ZQ.EXE", patched_exe(8192, 1000, 3000));
+    const Result r = run({.program = "/usr/bin/strace",
+                          .args = {"-qq", "-o", s.path("trace"), "-P", s.path(f.path), "-e", std::string("inject=") + f.inject,
+                                   bin("zqcheck")},
+                          .dir = s.dir()});
+    ASSERT_NE(s.read("trace").find("INJECTED"), std::string::npos) << s.read("trace");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, f.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, ZqcheckFaults, testing::ValuesIn(faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZqcheckErrors, NoMemoryForTheImage) {
+    Scratch s;
+    s.write("zq.cfg", "");
+    write_file(s.path("ZQ.EXE"), "");
+    ASSERT_EQ(truncate(s.path("ZQ.EXE").c_str(), 1LL << 30), 0);
+    const Result r = run({.program = "/usr/bin/prlimit", .args = {"--as=268435456", bin("zqcheck")}, .dir = s.dir()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ZQ.EXE: not enough memory to read it\r\n");
+}
+
+// Every kind of finding in one file, and the EXE part and an error line, in Japanese.
+const std::string all_kinds_japanese =
+    "zq.cfg:1: ignored: SA 2: SA に使える値は 0, 1, 9, 14, 25 です\n"
+    "zq.cfg:2: altered: KX 12345 は 0x2345 を格納します\n"
+    "zq.cfg:3: replaced: SA は 4 行目で設定し直されます\n"
+    "zq.cfg:5: split: 112 バイト; 80 バイト目からは別の行として読まれます\n"
+    "zq.cfg:5: altered: XE は 77 バイトのうち 40 バイトを格納します; \"" + std::string(37, 'x') + "\" は失われます\n"
+    "zq.cfg:5: ignored: \"xx\" は指示のコードではありません\n"
+    "zq.cfg:27: section: 6 行目の節は満杯です; この行は指示として読まれます\n"
+    "zq.cfg:28: marker: XS のテキストがユーザプログラムのマーカーを含みます\n"
+    "zq.cfg:28: end: 0x1A バイトの後の内容は読まれません\n"
+    "zq.cfg: 28 行、指示 6、ユーザプログラム行 20、指摘 9\n";
+
+const std::string exe_part_japanese =
+    "zq.cfg: 1 行、指示 1、ユーザプログラム行 0、指摘 0\n"
+    "ZQ.EXE: 属性ブロックはオフセット 1000 にあります\n"
+    "ZQ.EXE: ユーザプログラムブロックはオフセット 3000 にあります\n"
+    "ZQ.EXE: SA: 1 -> 14\n";
+
+std::string sjis(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string in = utf8, out(utf8.size() * 2, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    const size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    EXPECT_NE(r, static_cast<size_t>(-1));
+    out.resize(out.size() - ol);
+    return out;
+}
+
+const std::vector<std::string> japanese = {"LANG=ja_JP.UTF-8"};
+// The character set from LC_CTYPE, where no Japanese locale is installed.
+const std::vector<std::string> japanese_utf8 = {"LANG=ja_JP.UTF-8", "LC_CTYPE=C.UTF-8"};
+
+TEST(ZqcheckJapanese, RedirectedInShiftJis) {
+    Scratch s;
+    s.write("zq.cfg", all_kinds_cfg());
+    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, texts::crlf(sjis(all_kinds_japanese)));
+    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_MESSAGES=ja_JP"}}).out);
+    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=ja", "LANG=C"}}).out);
+    EXPECT_NE(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP.UTF-8"}}).out)
+        << "the first of LC_ALL, LC_MESSAGES and LANG that is set decides";
+}
+
+TEST(ZqcheckJapanese, AtAUtf8Terminal) {
+    Scratch s;
+    s.write("zq.cfg", all_kinds_cfg());
+    zqtest::Run at = at_terminal(bin("zqcheck"), s.dir(), {});
+    at.env = japanese_utf8;
+    const Result r = run(at);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, texts::crlf(all_kinds_japanese));
+}
+
+TEST(ZqcheckJapanese, ExePartAndErrors) {
+    Scratch s;
+    s.write("zq.cfg", "SA 14\n");
+    s.write("ZQ.EXE", patched_exe(8192, 1000, 3000));
+    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
+    EXPECT_EQ(r.out, texts::crlf(sjis(exe_part_japanese)));
+    zqtest::Run at = at_terminal(bin("zqcheck"), s.dir(), {});
+    at.env = japanese_utf8;
+    EXPECT_EQ(run(at).out, texts::crlf(exe_part_japanese));
+    const Result missing = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese});
+    EXPECT_EQ(missing.err, texts::crlf(sjis("NONE.CFG を開けません: No such file or directory\n")));
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+#include "zqcheck/findings.hpp"
+
+#include <initializer_list>
+
+#include "settings/sjis.hpp"
+#include "settings/values.hpp"
+
+namespace zqcheck {
+namespace {
+
+using settings::Directive;
+using settings::Ignored;
+using settings::LineKind;
+using settings::Outcome;
+using settings::Piece;
+using settings::Text;
+using settings::Verdict;
+namespace at = settings::at;
+
+constexpr std::uint8_t lf = 0x0A;
+
+// A run of bytes of a block that a piece writes.
+struct Span {
+    std::uint16_t at, size;
+};
+
+constexpr Span count_span{at::user_count, 2};
+
+bool is_numeric(const Directive& d) {
+    return d.kind == settings::Kind::decimal || d.kind == settings::Kind::hex;
+}
+
+// The attribute block bytes that a stored directive writes: its field (for EH and ED the ESC
+// and the text, never the last byte), and for HA and HL the H product too.
+std::size_t spans_of(const Directive& d, Span* out) {
+    if (!is_numeric(d)) {
+        out[0] = {d.at, static_cast<std::uint16_t>(settings::text_start(d) - d.at + settings::text_room(d))};
+        return 1;
+    }
+    out[0] = {d.at, d.width};
+    if (d.extra != settings::Extra::h_by_20 && d.extra != settings::Extra::h_by_ha) return 1;
+    out[1] = {at::h_product, 2};
+    return 2;
+}
+
+// A user program line writes its text and the NUL after it.
+Span slot_span(const Piece& p) {
+    return {static_cast<std::uint16_t>(p.slot * settings::slot_size), static_cast<std::uint16_t>(p.stored + 1)};
+}
+
+void mark(Owner* owners, Span s, const Walk& w, std::uint32_t line) {
+    for (std::size_t i = 0; i < s.size; ++i) owners[s.at + i] = Owner{w.piece, line};
+}
+
+struct Out {
+    Finding* findings;
+    std::size_t count;
+    std::uint32_t line;
+
+    void add(Kind kind, Msg msg, std::initializer_list<Arg> args = {}) {
+        if (count == max_findings) return;
+        Finding& f = findings[count++];
+        f = Finding{line, kind, msg, 0, {}};
+        for (const Arg& a : args)
+            if (f.count < 4) f.args[f.count++] = a;
+    }
+};
+
+Text trim_end(Text t) {
+    while (t.size > 0 && settings::is_blank(t.bytes[t.size - 1])) --t.size;
+    return t;
+}
+Text between(const std::uint8_t* from, const std::uint8_t* to) { return Text{from, static_cast<std::size_t>(to - from)}; }
+Text after(Text whole, Text part) { return between(part.bytes + part.size, whole.bytes + whole.size); }
+
+// Whether a cut after `cut` bytes falls between the two bytes of a double-byte character.
+bool cuts_character(Text t, std::size_t cut) {
+    std::size_t i = 0;
+    while (i < cut) i += settings::is_lead_byte(t.bytes[i]) ? 2 : 1;
+    return i > cut;
+}
+
+Arg value_arg(const Directive& d, std::uint16_t v) { return d.kind == settings::Kind::hex ? key(v) : number(v); }
+
+bool is_lower(std::uint8_t b) { return b >= 'a' && b <= 'z'; }
+std::uint8_t upper(std::uint8_t b) { return is_lower(b) ? static_cast<std::uint8_t>(b - 0x20) : b; }
+
+constexpr std::uint8_t up_code[2] = {'U', 'P'};
+
+// The code that two bytes name regardless of letter case: a directive's, or UP; null if none.
+const std::uint8_t* known_code(std::uint8_t a, std::uint8_t b) {
+    if (upper(a) == 'U' && upper(b) == 'P') return up_code;
+    const Directive* d = settings::find_directive(upper(a), upper(b));
+    return d ? reinterpret_cast<const std::uint8_t*>(d->code) : nullptr;
+}
+
+// Comment lines and lines of nothing but blanks give no finding.
+bool quiet(const Piece& p) {
+    if (p.kind != LineKind::ignored) return false;
+    if (p.bytes[0] == ';') return true;
+    for (std::size_t i = 0; i < p.length; ++i)
+        if (!settings::is_blank(p.bytes[i])) return false;
+    return true;
+}
+
+// Where a code would stand: the first two bytes, or the first alone before an LF.
+Text code_place(const std::uint8_t* b, std::size_t n) { return Text{b, n >= 2 && b[1] != lf ? 2u : 1u}; }
+
+void ignored_line(Out& o, const Piece& p) {
+    const std::uint8_t* b = p.bytes;
+    const std::size_t n = p.length;
+    std::size_t i = 0;
+    while (i < n && settings::is_blank(b[i])) ++i;
+    if (i > 0) {
+        const std::uint8_t* known = i + 1 < n ? known_code(b[i], b[i + 1]) : nullptr;
+        if (!known) {
+            o.add(Kind::ignored, Msg::blank_start);
+            return;
+        }
+        o.add(Kind::ignored, Msg::blank_front, {plain(Text{b + i, 2})});
+        if (b[i] != known[0] || b[i + 1] != known[1])
+            o.add(Kind::ignored, Msg::lower_code, {plain(Text{b + i, 2}), plain(Text{known, 2})});
+        return;
+    }
+    // A code in the right case would have made the line a directive or an UP line.
+    const std::uint8_t* known = n >= 2 ? known_code(b[0], b[1]) : nullptr;
+    if (known) o.add(Kind::ignored, Msg::lower_code, {plain(Text{b, 2}), plain(Text{known, 2})});
+    else if (b[0] == 'U') o.add(Kind::ignored, Msg::not_up, {quoted(code_place(b, n))});
+    else o.add(Kind::ignored, Msg::not_code, {quoted(code_place(b, n))});
+}
+
+void unknown_code(Out& o, const Piece& p) {
+    const std::uint8_t* b = p.bytes;
+    const std::size_t n = settings::text_length(b, p.length);
+    const Directive* lower = n >= 2 && is_lower(b[1]) ? settings::find_directive(b[0], upper(b[1])) : nullptr;
+    if (n < 2 || settings::is_blank(b[1])) o.add(Kind::ignored, Msg::lone_group, {plain(Text{b, 1}), group(b[0])});
+    else if (lower) o.add(Kind::ignored, Msg::lower_code, {plain(Text{b, 2}), code(*lower)});
+    else o.add(Kind::ignored, Msg::unknown_code, {plain(Text{b, 2}), plain(Text{b, 1}), group(b[0])});
+}
+
+void ignored_directive(Out& o, const Piece& p) {
+    const Outcome& r = p.outcome;
+    if (r.why == Ignored::unknown_code) {
+        unknown_code(o, p);
+        return;
+    }
+    const Directive& d = *r.directive;
+    if (r.why == Ignored::no_value) {
+        if (d.kind == settings::Kind::word) o.add(Kind::ignored, Msg::no_word, {code(d)});
+        else if (r.value.size == 0) o.add(Kind::ignored, Msg::no_value, {code(d)});
+        else
+            o.add(Kind::ignored, d.kind == settings::Kind::hex ? Msg::not_hex : Msg::not_decimal,
+                  {code(d), plain(settings::word_value(r.value))});
+        return;
+    }
+    const Text written = between(r.value.bytes, r.number.rest.bytes);
+    if (r.number.wrapped)
+        o.add(Kind::ignored, Msg::not_accepted_wrapped,
+              {code(d), plain(written), value_arg(d, r.number.value), accepted(d)});
+    else
+        o.add(Kind::ignored, Msg::not_accepted, {code(d), plain(written), accepted(d)});
+}
+
+void number_altered(Out& o, const Directive& d, const Outcome& r) {
+    const Text written = between(r.value.bytes, r.number.rest.bytes);
+    const Arg stored = value_arg(d, r.number.value);
+    if (r.number.wrapped) o.add(Kind::altered, Msg::wrapped, {code(d), plain(written), stored});
+    if (r.number.digitless) o.add(Kind::altered, Msg::digitless, {code(d), plain(written)});
+    const Text rest = trim_end(settings::skip_blanks(r.number.rest));
+    if (rest.size > 0) o.add(Kind::altered, Msg::number_rest, {code(d), plain(written), stored, quoted(rest)});
+}
+
+void word_altered(Out& o, const Directive& d, const Outcome& r) {
+    const Text word = r.taken;
+    const std::size_t room = settings::text_room(d);
+    if (word.size > room)
+        o.add(Kind::altered, cuts_character(word, room) ? Msg::word_cut_inside : Msg::word_cut,
+              {code(d), quoted(word), quoted(Text{word.bytes, room})});
+    const Text more = trim_end(settings::skip_blanks(after(r.value, word)));
+    if (more.size > 0) o.add(Kind::altered, Msg::word_more, {code(d), quoted(word), quoted(more)});
+}
+
+// Only the line's LF may be lost without a finding.
+void line_altered(Out& o, const Directive& d, const Outcome& r) {
+    Text t = r.taken;
+    if (t.size > 0 && t.bytes[t.size - 1] == lf) --t.size;
+    const std::size_t room = settings::text_room(d);
+    if (t.size <= room) return;
+    o.add(Kind::altered, cuts_character(t, room) ? Msg::line_cut_inside : Msg::line_cut,
+          {code(d), number(room), number(t.size), quoted(Text{t.bytes + room, t.size - room})});
+}
+
+// What a NUL byte hides matters as far as the piece's value would have held it.
+enum class Hidden : std::uint8_t { all, but_lf, but_blanks };
+
+void nul_ends(Out& o, const Piece& p, const LineAt& place, Hidden counts) {
+    const std::size_t n = settings::text_length(p.bytes, p.length);
+    if (n == p.length) return;
+    Text hidden{p.bytes + n + 1, p.length - n - 1u};
+    if (counts == Hidden::but_blanks) hidden = trim_end(hidden);
+    if (counts == Hidden::but_lf && hidden.size > 0 && hidden.bytes[hidden.size - 1] == lf) --hidden.size;
+    if (hidden.size == 0) return;
+    o.add(Kind::altered, Msg::nul_ends, {number(place.before + n + 1), quoted(hidden)});
+}
+
+Hidden what_counts(const Directive& d) {
+    if (d.kind != settings::Kind::line) return Hidden::but_blanks;
+    return d.extra == settings::Extra::cut_line_end ? Hidden::but_lf : Hidden::all;
+}
+
+// A piece is replaced when later pieces hold every byte it wrote.
+void replaced(Out& o, const Judge& j, const Directive& d) {
+    Span spans[2];
+    const std::size_t n = spans_of(d, spans);
+    std::uint32_t lines[2] = {0, 0};
+    std::size_t count = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+        for (std::size_t i = 0; i < spans[s].size; ++i) {
+            const Owner& w = j.owners->attr[spans[s].at + i];
+            if (w.piece <= j.walk.piece) return;
+            if (count == 0 || (count == 1 && lines[0] != w.line)) lines[count++] = w.line;
+        }
+    }
+    if (count == 2 && lines[1] < lines[0]) {
+        const std::uint32_t l = lines[0];
+        lines[0] = lines[1];
+        lines[1] = l;
+    }
+    if (count == 1) o.add(Kind::replaced, Msg::by_line, {code(d), number(lines[0])});
+    else o.add(Kind::replaced, Msg::by_lines, {code(d), number(lines[0]), number(lines[1])});
+}
+
+void section_replaced(Out& o, const Judge& j) {
+    const Owner& c = j.owners->attr[at::user_count];
+    if (c.piece <= j.walk.piece) return;
+    std::uint32_t first = 0, last = 0;
+    for (std::uint32_t s = 1; s < settings::slot_count; ++s) {
+        if (j.owners->slot_section[s] != j.walk.piece) continue;
+        if (first == 0) first = s;
+        last = s;
+    }
+    if (first == 0) o.add(Kind::replaced, Msg::section_gone, {number(c.line)});
+    else if (first == last) o.add(Kind::replaced, Msg::section_one_left, {number(c.line), number(first)});
+    else o.add(Kind::replaced, Msg::section_some_left, {number(c.line), number(first), number(last)});
+}
+
+// A marker in a finished block that runs over the span: 2 when the piece wrote all of its
+// bytes, 1 when some, 0 when there is none. Markers are looked for from `lowest` on.
+struct Block {
+    const std::uint8_t* bytes;
+    std::size_t size;
+    const Owner* owners;
+    std::size_t lowest;
+    const std::uint8_t* marker;
+    std::size_t marker_size;
+};
+
+int marker_share(const Block& b, Span s, std::uint32_t piece) {
+    int share = 0;
+    std::size_t from = s.at + 1u >= b.marker_size ? s.at + 1u - b.marker_size : 0;
+    if (from < b.lowest) from = b.lowest;
+    for (std::size_t p = from; p < s.at + s.size && p + b.marker_size <= b.size; ++p) {
+        std::size_t same = 0, mine = 0;
+        while (same < b.marker_size && b.bytes[p + same] == b.marker[same]) ++same;
+        if (same < b.marker_size) continue;
+        for (std::size_t k = 0; k < b.marker_size; ++k) mine += b.owners[p + k].piece == piece;
+        if (mine == b.marker_size) return 2;
+        if (mine > 0) share = 1;
+    }
+    return share;
+}
+
+Block attr_block(const Judge& j) {
+    return {j.blocks->attr.data(), settings::attr_size, j.owners->attr, 0,
+            settings::user_marker.data(), settings::user_marker.size()};
+}
+
+Block user_block(const Judge& j) {
+    return {j.blocks->user.data(), settings::user_size, j.owners->user, settings::slot_size,
+            settings::attr_marker.data(), settings::attr_marker.size()};
+}
+
+void directive_marker(Out& o, const Judge& j, const Directive& d) {
+    Span spans[2];
+    const std::size_t n = spans_of(d, spans);
+    int share = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+        const int m = marker_share(attr_block(j), spans[s], j.walk.piece);
+        if (m > share) share = m;
+    }
+    if (share == 0) return;
+    if (is_numeric(d)) o.add(Kind::marker, Msg::value_marker_part, {code(d)});
+    else o.add(Kind::marker, share == 2 ? Msg::text_marker : Msg::text_marker_part, {code(d)});
+}
+
+void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) {
+    const Outcome& r = p.outcome;
+    if (r.verdict != Verdict::stored) {
+        ignored_directive(o, p);
+        return;
+    }
+    const Directive& d = *r.directive;
+    if (is_numeric(d)) number_altered(o, d, r);
+    else if (d.kind == settings::Kind::word) word_altered(o, d, r);
+    else line_altered(o, d, r);
+    nul_ends(o, p, place, what_counts(d));
+    replaced(o, j, d);
+    directive_marker(o, j, d);
+}
+
+void up_findings(Out& o, const Judge& j) {
+    section_replaced(o, j);
+    if (marker_share(attr_block(j), count_span, j.walk.piece) != 0) o.add(Kind::marker, Msg::count_marker_part);
+}
+
+void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) {
+    if (p.stored < p.text.size) {
+        const Text lost{p.text.bytes + p.stored, p.text.size - p.stored};
+        o.add(Kind::altered, p.stored < settings::slot_size - 1 ? Msg::user_cut_whole : Msg::user_cut,
+              {number(p.stored), number(p.text.size), quoted(lost)});
+    }
+    nul_ends(o, p, place, Hidden::but_lf);
+    // The attribute marker holds no zero byte, so it never runs across the end of a text.
+    if (marker_share(user_block(j), slot_span(p), j.walk.piece) != 0)
+        o.add(Kind::marker, Msg::slot_marker, {number(p.slot)});
+}
+
+}  // namespace
+
+void step(Walk& w, const Piece& p) {
+    ++w.piece;
+    if (p.kind == LineKind::up) {
+        w.section = w.piece;
+        w.section_line = p.line;
+        w.stored = 0;
+    }
+    if (p.kind == LineKind::user_text) ++w.stored;
+}
+
+void note(Owners& o, const Walk& w, const Piece& p) {
+    if (p.kind == LineKind::directive && p.outcome.verdict == Verdict::stored) {
+        Span spans[2];
+        const std::size_t n = spans_of(*p.outcome.directive, spans);
+        for (std::size_t s = 0; s < n; ++s) mark(o.attr, spans[s], w, p.line);
+    } else if (p.kind == LineKind::up) {
+        mark(o.attr, count_span, w, p.line);  // the section stores its count when it ends
+    } else if (p.kind == LineKind::user_text) {
+        mark(o.user, slot_span(p), w, p.line);
+        o.slot_section[p.slot] = w.section;
+    }
+}
+
+std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
+    Out o{out, 0, p.line};
+    if (place.before == 0 && place.pieces == 2) o.add(Kind::split, Msg::split_two, {number(place.bytes)});
+    if (place.before == 0 && place.pieces > 2)
+        o.add(Kind::split, Msg::split_more, {number(place.bytes), number(place.pieces - 1)});
+    if (j.full_section != 0 && !quiet(p)) {
+        o.add(Kind::section, Msg::section_full, {number(j.full_section)});
+        j.full_section = 0;
+    }
+    step(j.walk, p);
+    switch (p.kind) {
+    case LineKind::directive: directive_findings(o, j, p, place); break;
+    case LineKind::ignored:
+        if (!quiet(p)) ignored_line(o, p);
+        break;
+    case LineKind::up: up_findings(o, j); break;
+    case LineKind::user_text:
+        user_findings(o, j, p, place);
+        if (j.walk.stored == settings::max_user_lines) j.full_section = j.walk.section_line;
+        break;
+    case LineKind::skipped: break;
+    }
+    return o.count;
+}
+
+Finding end_finding(std::uint32_t line) { return Finding{line, Kind::end, Msg::after_end, 0, {}}; }
+
+}  // namespace zqcheck

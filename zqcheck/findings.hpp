@@ -1,0 +1,71 @@
+#pragma once
+// What ZQCHECK finds in zq.cfg. The core's reader reports every piece twice: the first
+// reading notes which piece wrote each byte of the blocks last; the second judges each piece
+// knowing how the whole text leaves the blocks.
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/reader.hpp"
+#include "zqcheck/messages.hpp"
+
+namespace zqcheck {
+
+enum class Kind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
+
+struct Finding {
+    std::uint32_t line;
+    Kind kind;
+    Msg msg;
+    std::uint8_t count;
+    Arg args[4];
+};
+
+// The most findings that one piece can have.
+constexpr std::size_t max_findings = 8;
+
+// The pieces in file order: their numbers, and the user program section they stand in.
+struct Walk {
+    std::uint32_t piece;    // the current piece's number, from 1
+    std::uint32_t section;  // the number of the current section's UP piece; 0: none yet
+    std::uint32_t section_line;
+    std::uint16_t stored;   // the lines that the current section has stored
+};
+
+void step(Walk& w, const settings::Piece& p);
+
+// The piece that wrote a byte last, and its line; piece 0: the byte is as the reader began.
+struct Owner {
+    std::uint32_t piece, line;
+};
+
+struct Owners {
+    Owner attr[settings::attr_size];
+    Owner user[settings::user_size];
+    std::uint32_t slot_section[settings::slot_count];  // the UP piece whose section wrote the slot
+};
+
+// The first reading, for the piece that step() has just counted.
+void note(Owners& o, const Walk& w, const settings::Piece& p);
+
+// The second reading.
+struct Judge {
+    const settings::Blocks* blocks;  // as the whole text leaves them
+    const Owners* owners;            // the same
+    Walk walk;
+    std::uint32_t full_section;  // the UP line of a full section not yet reported; 0: none
+};
+
+// Where a piece stands in its physical line, and how long the line is: its bytes (CR bytes
+// dropped) and the pieces that the reader cuts it into.
+struct LineAt {
+    std::uint32_t before;  // bytes of the line before the piece; 0: the piece begins the line
+    std::uint32_t bytes, pieces;
+};
+
+// The findings of one piece, in the order they are to be written.
+std::size_t judge(Judge& j, const settings::Piece& p, const LineAt& place, Finding* out);
+
+// A 0x1A byte on the line with bytes other than blanks after it.
+Finding end_finding(std::uint32_t line);
+
+}  // namespace zqcheck

@@ -1,0 +1,231 @@
+// ZQCHECK's stages: open zq.cfg and read it as ZQSET does, noting who writes what; read it
+// again and report every piece; then load ZQ.EXE, scan it as ZQSET does and report what
+// ZQSET would change there. Nothing is written to any file.
+#include "zqcheck/zqcheck.hpp"
+
+#include <initializer_list>
+
+#include "platform/console.hpp"
+#include "platform/file.hpp"
+#include "platform/image.hpp"
+#include "platform/status.hpp"
+#include "settings/blocks.hpp"
+#include "settings/locate.hpp"
+#include "settings/texts.hpp"
+#include "zqcheck/changes.hpp"
+#include "zqcheck/findings.hpp"
+#include "zqcheck/messages.hpp"
+#include "zqcheck/readings.hpp"
+
+namespace zqcheck {
+namespace {
+
+constexpr int clean = status::success;
+constexpr int found_something = status::findings;
+constexpr int cannot_read = status::unreadable;
+
+// The names as given, or for the defaults as found.
+constexpr std::size_t name_room = 256;
+char found_cfg[name_room], found_exe[name_room];
+const char* cfg_name = found_cfg;
+const char* exe_name = found_exe;
+
+void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
+    begin(To::out);
+    put(name);
+    put(": ");
+    put_message(m, args.begin(), args.size());
+    end_line();
+}
+
+Arg text_arg(const char* text) {
+    return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(text), plat::text_length(text)});
+}
+
+// One line on standard error about a file.
+void say_error(Msg m, const char* name) {
+    const Arg arg = text_arg(name);
+    begin(To::err);
+    put_message(m, &arg, 1);
+    end_line();
+}
+
+// The same with what the system says about it.
+void say_error(Msg m, const char* name, int error) {
+    char reason[80];
+    plat::error_text(error, reason, sizeof reason);
+    const Arg args[] = {text_arg(name), text_arg(reason)};
+    begin(To::err);
+    put_message(m, args, 2);
+    end_line();
+}
+
+// zq.cfg opened for one reading.
+struct Source {
+    plat::File file;
+    int error;
+    bool open;
+    settings::TextSource text;
+};
+
+int fill(void* context, std::uint8_t* bytes, std::size_t cap, std::size_t* got) {
+    Source& s = *static_cast<Source*>(context);
+    s.error = plat::file_read(s.file, bytes, cap, got);
+    return s.error;
+}
+
+bool open_source(Source& s) {
+    s.error = plat::file_open_read(cfg_name, &s.file);
+    s.open = s.error == 0;
+    if (!s.open) say_error(Msg::cannot_open, cfg_name, s.error);
+    s.text = settings::text_source(fill, &s);
+    return s.open;
+}
+
+void close_source(Source& s) {
+    if (s.open) plat::file_close(s.file);
+    s.open = false;
+}
+
+Learnt learnt;
+
+void say_finding(void*, const Finding& f) {
+    constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
+    begin(To::out);
+    put(cfg_name);
+    put(":");
+    put_number(f.line);
+    put(": ");
+    put(kinds[static_cast<int>(f.kind)]);
+    put(": ");
+    put_message(f.msg, f.args, f.count);
+    end_line();
+}
+
+int read_error(const Source& a, const Source& b) { return a.error != 0 ? a.error : b.error; }
+
+// The first reading learns what the whole text does; the second reports.
+int read_twice() {
+    static Source first, second, ahead;
+    if (!open_source(first)) return cannot_read;
+    const bool read = learn(first.text, learnt) == 0;
+    close_source(first);
+    if (!read) {
+        say_error(Msg::cannot_read, cfg_name, first.error);
+        return cannot_read;
+    }
+    if (!open_source(second)) return cannot_read;
+    if (!open_source(ahead)) {
+        close_source(second);
+        return cannot_read;
+    }
+    Tally tally;
+    const bool reported = report(learnt, second.text, ahead.text, say_finding, nullptr, &tally) == 0;
+    close_source(second);
+    close_source(ahead);
+    if (!reported) {
+        say_error(Msg::cannot_read, cfg_name, read_error(second, ahead));
+        return cannot_read;
+    }
+    const std::uint32_t user_lines = settings::get_word(learnt.blocks.attr, settings::at::user_count);
+    say(cfg_name, Msg::summary,
+        {counted(tally.lines, Msg::line_one), counted(tally.directives, Msg::directive_one),
+         counted(user_lines, Msg::user_line_one), counted(tally.findings, Msg::finding_one)});
+    return tally.findings == 0 ? clean : found_something;
+}
+
+// The EXE part.
+settings::AttrBlock file_attr, new_attr;
+settings::UserBlock file_user, new_user;
+
+bool overlap(std::uint32_t a, std::uint32_t a_size, std::uint32_t b, std::uint32_t b_size) {
+    return a < b + b_size && b < a + a_size;
+}
+
+// Where the blocks would go; the status.
+int report_places(const settings::Found& found) {
+    if (found.attr) say(exe_name, Msg::attr_at, {number(found.attr_at)});
+    if (found.user) say(exe_name, Msg::user_at, {number(found.user_at)});
+    if (!found.attr) plat::out(settings::attr_missing_text);
+    if (!found.user) plat::out(settings::user_missing_text);
+    if (!found.attr || !found.user) return found_something;
+    if (overlap(found.attr_at, settings::attr_size, found.user_at, settings::user_size)) {
+        if (found.user_at > found.attr_at)
+            say(exe_name, Msg::user_in_attr, {number(found.user_at), number(found.attr_at)});
+        else
+            say(exe_name, Msg::attr_in_user, {number(found.attr_at), number(found.user_at)});
+    }
+    return clean;
+}
+
+// A block's bytes as the file holds them; false after a failure, which it reports.
+bool read_block(plat::File file, std::uint32_t at, std::uint8_t* bytes, std::size_t size) {
+    std::size_t got = 0;
+    const int error = plat::file_read_at(file, at, bytes, size, &got);
+    if (error != 0) say_error(Msg::cannot_read, exe_name, error);
+    else if (got != size) say_error(Msg::file_changed, exe_name);
+    return error == 0 && got == size;
+}
+
+// Loads and scans the image as ZQSET's load and locate stages do, and compares.
+int compare_exe(plat::File file) {
+    std::uint32_t size = 0, length = 0;
+    int error = plat::file_size(file, &size);
+    if (error == 0 && !plat::image_alloc(size)) {
+        say_error(Msg::no_memory, exe_name);
+        return cannot_read;
+    }
+    if (error == 0) error = plat::image_read(file, size, &length);
+    if (error != 0) {
+        say_error(Msg::cannot_read, exe_name, error);
+        return cannot_read;
+    }
+    const settings::Found found = settings::locate_blocks(learnt.blocks, length);
+    const int status = report_places(found);
+    if (status != clean) return status;
+    if (!read_block(file, found.attr_at, file_attr.data(), file_attr.size()) ||
+        !read_block(file, found.user_at, file_user.data(), file_user.size()))
+        return cannot_read;
+    plat::image_copy_out(found.attr_at, new_attr.data(), new_attr.size());
+    plat::image_copy_out(found.user_at, new_user.data(), new_user.size());
+    if (report_changes(exe_name, file_attr.data(), new_attr.data(), file_user.data(), new_user.data()) == 0)
+        say(exe_name, Msg::no_change);
+    return clean;
+}
+
+int check_exe(bool named) {
+    plat::File file;
+    const int error = plat::file_open_read(exe_name, &file);
+    if (error != 0 && !named && plat::file_missing(error)) return clean;
+    if (error != 0) {
+        say_error(Msg::cannot_open, exe_name, error);
+        return cannot_read;
+    }
+    const int status = compare_exe(file);
+    plat::image_release();
+    plat::file_close(file);
+    return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    use_japanese(plat::user_is_japanese());
+    if (argc > 3) {
+        begin(To::err);
+        put_message(Msg::usage, nullptr, 0);
+        end_line();
+        return status::fatal;
+    }
+    if (argc > 1) cfg_name = argv[1];
+    else plat::file_resolve("zq.cfg", found_cfg, name_room);
+    if (argc > 2) exe_name = argv[2];
+    else plat::file_resolve("ZQ.EXE", found_exe, name_room);
+
+    const int config = read_twice();
+    if (config == cannot_read) return config;
+    const int exe = check_exe(argc > 2);
+    return exe == clean ? config : exe;
+}
+
+}  // namespace zqcheck
