@@ -7,7 +7,7 @@ set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(CMAKE_CXX_FLAGS_INIT
-  "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -ffreestanding -fno-exceptions \
+  "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=3 -ffreestanding -fno-exceptions \
 -fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
 -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections --param=min-pagesize=0 \
 -flto -fomit-frame-pointer")

@@ -4,7 +4,7 @@ namespace plat::dos {
 
 bool call(Regs& r) {
     bool carry;
-    asm volatile("int $0x21"
+    asm volatile("calll dos_int21"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(carry)
                  :
                  : "memory");

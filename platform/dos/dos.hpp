@@ -11,7 +11,8 @@ struct Regs {
 };
 
 // Calls INT 21h with the registers given and returns them as DOS left them; true when DOS
-// reported an error (carry set), its number then in ax.
+// reported an error (carry set), its number then in ax. A call that met a critical error
+// (the run's handler answers Fail) reports the cause, not DOS's 83 ("fail on INT 24h").
 bool call(Regs& r);
 
 inline std::uint16_t offset_of(const void* p) {

@@ -1,5 +1,5 @@
-// Files through INT 21h handles. DOS matches names without regard to letter case, and
-// 3Dh never creates or truncates. Errors are DOS error numbers.
+// Files through INT 21h handles. DOS matches names without regard to letter case. Errors
+// are DOS error numbers.
 #include "platform/file.hpp"
 
 #include "platform/dos/dos.hpp"
@@ -7,12 +7,24 @@
 namespace plat {
 namespace {
 
-int open_file(const char* name, std::uint16_t access, File* file) {
-    dos::Regs r{static_cast<std::uint16_t>(0x3D00 | access), 0, 0, dos::offset_of(name)};
+// Opens with access and sharing mode in one byte (3Dh never creates or truncates).
+int open_mode(const char* name, std::uint8_t mode, File* file) {
+    dos::Regs r{static_cast<std::uint16_t>(0x3D00 | mode), 0, 0, dos::offset_of(name)};
     if (dos::call(r)) return r.ax;
     *file = r.ax;
     return 0;
 }
+
+// The sharing mode keeps other programs from changing the file while it is read, and from
+// opening it at all while it is updated. A DOS that knows no sharing modes, or one without
+// SHARE, may refuse them ("invalid function" or "invalid access"): there the file is opened
+// in compatibility mode.
+int open_file(const char* name, std::uint8_t access, std::uint8_t sharing, File* file) {
+    const int error = open_mode(name, access | sharing, file);
+    return error == 1 || error == 12 ? open_mode(name, access, file) : error;
+}
+
+constexpr std::uint8_t deny_all = 0x10, deny_write = 0x20;
 
 }  // namespace
 
@@ -24,8 +36,8 @@ void file_resolve(const char* name, char* found, std::size_t cap) {
     found[i] = 0;
 }
 
-int file_open_read(const char* name, File* file) { return open_file(name, 0, file); }
-int file_open_update(const char* name, File* file) { return open_file(name, 2, file); }
+int file_open_read(const char* name, File* file) { return open_file(name, 0, deny_write, file); }
+int file_open_update(const char* name, File* file) { return open_file(name, 2, deny_all, file); }
 
 int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
     std::size_t done = 0;

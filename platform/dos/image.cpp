@@ -31,7 +31,7 @@ std::uint32_t window_at(std::uint32_t from, std::uint32_t end) {
 bool far_transfer(std::uint8_t fn, File file, Far at, std::uint16_t count, std::uint16_t* moved) {
     std::uint16_t ax = static_cast<std::uint16_t>(fn << 8);
     bool carry;
-    asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\tint $0x21\n\tpopw %%ds"
+    asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\tcalll dos_int21\n\tpopw %%ds"
                  : "+a"(ax), "=@ccc"(carry)
                  : "b"(static_cast<std::uint16_t>(file)), "c"(count),
                    "d"(static_cast<std::uint16_t>(at.off)), [seg] "r"(at.seg)
@@ -138,29 +138,40 @@ void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-// A tight loop per window: the word at p is the pair (p, p + 1), and p + 1 < end.
+namespace {
+
+// The first offset p in [from, to) of the segment where the bytes at p and p + 1 are pair[0]
+// and pair[1], or to. REPNE SCASB finds each next pair[0]; only there is the byte behind it
+// looked at. The byte behind to - 1 is read too: the caller keeps it inside the segment.
+std::uint16_t find_in_window(std::uint16_t seg, std::uint16_t from, std::uint16_t to,
+                             const std::uint8_t* pair) {
+    std::uint16_t di = from, cx = static_cast<std::uint16_t>(to - from);
+    asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n"
+                 "1:\tjcxz 2f\n\trepne scasb\n\tjne 2f\n\t"
+                 "cmpb %%ah, %%es:(%%di)\n\tjne 1b\n\tdecw %%di\n"
+                 "2:\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "a"(static_cast<std::uint16_t>(pair[0] | pair[1] << 8)), [seg] "r"(seg)
+                 : "memory", "cc");
+    return di;
+}
+
+}  // namespace
+
+// Per window (at most 32 KiB, so that the byte behind its last position is still in the
+// segment), the first pair a, then the first pair b before it.
 std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
                               const std::uint8_t* b) {
     if (end < 2) return end;
-    const std::uint32_t last = end - 1;
-    const auto pair_a = static_cast<std::uint16_t>(a[0] | a[1] << 8);
-    const auto pair_b = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    const std::uint32_t last = end - 1;  // p + 1 < end
     while (from < last) {
         const Far at = far_at(from);
-        const std::uint32_t n = window_at(from, last);
-        std::uint32_t si = at.off, left = n;
-        asm volatile("movw %w[seg], %%fs\n"
-                     "1:\tmovw %%fs:(%[si]), %%ax\n\t"
-                     "cmpw %[pa], %%ax\n\tje 2f\n\t"
-                     "cmpw %[pb], %%ax\n\tje 2f\n\t"
-                     "incl %[si]\n\tdecl %[left]\n\tjnz 1b\n"
-                     "2:"
-                     : [si] "+r"(si), [left] "+r"(left)
-                     : [pa] "r"(pair_a), [pb] "r"(pair_b), [seg] "r"(at.seg)
-                     : "ax", "memory", "cc");
-        // A match leaves the loop before its position is counted off.
-        if (left != 0) return from + (si - at.off);
-        from += n;
+        const auto off = static_cast<std::uint16_t>(at.off);
+        const auto stop = static_cast<std::uint16_t>(off + window_at(from, last));
+        const std::uint16_t pa = find_in_window(at.seg, off, stop, a);
+        const std::uint16_t p = b == a ? pa : find_in_window(at.seg, off, pa, b);
+        if (p != stop) return from + (p - off);
+        from += stop - off;
     }
     return end;
 }
