@@ -10,8 +10,8 @@ file(MAKE_DIRECTORY ${ZQ_COM_DIR})
 set(CMAKE_CXX_LINK_EXECUTABLE
   "<CMAKE_CXX_COMPILER> <FLAGS> -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,-T,${ZQ_DOS_LINK_SCRIPT} -Wl,-Map,<TARGET>.map ${ZQ_DOS_CRT0} <OBJECTS> -o <TARGET>")
 
-# dos_program(NAME LIMIT sources...): NAME.COM in bin/, its size printed at build time and
-# held against LIMIT bytes.
+# dos_program(NAME LIMIT sources...): NAME.COM in bin/, its size printed at build time; the
+# build fails when it is over LIMIT bytes.
 function(dos_program name limit)
   add_executable(${name}_elf ${ARGN} $<TARGET_OBJECTS:dos_runtime>)
   target_link_libraries(${name}_elf PRIVATE zq_headers)
@@ -21,7 +21,7 @@ function(dos_program name limit)
   add_custom_command(TARGET ${name}_elf POST_BUILD
     COMMAND ${DOS_OBJCOPY} -O binary -j .text -j .rodata -j .data $<TARGET_FILE:${name}_elf>
       ${ZQ_COM_DIR}/${name}.COM
-    COMMAND ${CMAKE_COMMAND} -DCOM=${ZQ_COM_DIR}/${name}.COM -DLIMIT=${limit}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${ZQ_COM_DIR}/${name}.COM -DELF=$<TARGET_FILE:${name}_elf> -DLIMIT=${limit}
       -P ${CMAKE_SOURCE_DIR}/cmake/report-size.cmake
     VERBATIM)
 endfunction()
