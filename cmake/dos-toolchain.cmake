@@ -10,7 +10,7 @@ set(CMAKE_CXX_FLAGS_INIT
   "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=3 -ffreestanding -fno-exceptions \
 -fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
 -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections --param=min-pagesize=0 \
--flto -fomit-frame-pointer")
+-flto -fomit-frame-pointer -malign-data=abi -fno-tree-vrp -fno-move-loop-invariants")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os")
