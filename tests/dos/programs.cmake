@@ -1,9 +1,11 @@
 # In the DOS build: the test-only programs, kept out of bin/. NAME.S gives test-bin/NAME.COM:
 #   KEYS.COM    puts key presses into the BIOS keyboard buffer
 #   DCHOOK.COM  runs PADMODE.COM under a recording INT DCh
+#   PROBE.COM   runs a program under critical errors, Ctrl-C and other DOS conditions
+#   TIMER.COM   times a program or a plain read of a file in the emulated machine
 set(link_script ${ZQ_DOS_LINK_SCRIPT})
 set(test_bin ${CMAKE_BINARY_DIR}/test-bin)
-foreach(name dchook keys)
+foreach(name dchook keys probe timer)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.S)
   string(TOUPPER ${name} com)
   set(com ${test_bin}/${com}.COM)
