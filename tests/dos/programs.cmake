@@ -18,3 +18,7 @@ foreach(name dchook keys probe timer)
     DEPENDS ${src} ${link_script})
   add_custom_target(${name} ALL DEPENDS ${com})
 endforeach()
+
+# LAYER.COM: the DOS layer's file and image calls, from C++ as the programs make them.
+set(ZQ_COM_DIR ${test_bin})
+dos_program(LAYER 16384 layer.cpp)
