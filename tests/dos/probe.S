@@ -31,6 +31,8 @@
 #   5  BREAK state at the chosen call         11  calls of 59h answered
 #  12  count of opens, then up to 8 open modes (AL of 3Dh)
 #  21  handle 0's device information at the chosen call
+#  22  count of file calls (42h seek, 40h write, 68h commit on handles above 4), then up
+#      to 12 of them, 6 bytes each: AH, AL, CX, DX
 # PROBE ends with the program's exit status (250: it could not be run, 253: bad arguments).
         .code16
         .section .startup, "ax"
@@ -299,7 +301,16 @@ own_break:
 # INT 21h of the program. Everything it keeps lives in CS.
 hook:
         sti
-        cmpb    $0x3d, %ah
+        cmpw    $4, %bx
+        jbe     1f
+        cmpb    $0x40, %ah
+        je      2f
+        cmpb    $0x42, %ah
+        je      2f
+        cmpb    $0x68, %ah
+        jne     1f
+2:      call    note_file_call
+1:      cmpb    $0x3d, %ah
         jne     1f
         call    note_open
         cmpb    $'S', %cs:action
@@ -344,6 +355,21 @@ note_open:
         xorb    %bh, %bh
         movb    %al, %cs:result + 13(%bx)
         incb    %cs:result + 12
+1:      popw    %bx
+        ret
+
+note_file_call:
+        pushw   %bx
+        movb    %cs:result + 22, %bl
+        cmpb    $12, %bl
+        jae     1f
+        incb    %cs:result + 22
+        xorb    %bh, %bh
+        imulw   $6, %bx
+        movb    %ah, %cs:result + 23(%bx)
+        movb    %al, %cs:result + 24(%bx)
+        movw    %cx, %cs:result + 25(%bx)
+        movw    %dx, %cs:result + 27(%bx)
 1:      popw    %bx
         ret
 
@@ -464,6 +490,8 @@ result_name:
 result:     .byte 0, 0xff, 0, 0xff, 0, 0xff, 0, 0, 0, 0, 0, 0, 0
             .skip 8
             .byte 0
+            .byte 0
+            .skip 12 * 6
 result_end:
 
         .section .bss

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,35 @@ struct ProbeReport {
     std::uint8_t input_info_after;   // during: at the chosen call
     unsigned extended_errors;  // calls of 59h answered after a failed call
     std::vector<std::uint8_t> open_modes;  // AL of each 3Dh call, the first 8
+    struct FileCall {
+        std::uint8_t ah, al;
+        std::uint16_t cx, dx;
+    };
+    std::vector<FileCall> file_calls;  // 42h, 40h and 68h on handles above 4, the first 12
 };
+
+// The writes among the file calls: where each one went and how many bytes it asked for,
+// and whether a commit (68h) came after the last.
+struct Write {
+    std::uint32_t at, count;
+    bool operator==(const Write&) const = default;
+};
+inline void PrintTo(const Write& w, std::ostream* os) { *os << w.count << " bytes at " << w.at; }
+inline std::vector<Write> writes(const ProbeReport& r, bool* committed) {
+    std::vector<Write> w;
+    std::uint32_t pos = 0;
+    *committed = false;
+    for (const ProbeReport::FileCall& c : r.file_calls) {
+        if (c.ah == 0x42 && c.al == 0) pos = static_cast<std::uint32_t>(c.cx) << 16 | c.dx;
+        if (c.ah == 0x40) w.push_back({pos, c.cx}), pos += c.cx, *committed = false;
+        if (c.ah == 0x68) *committed = !w.empty();
+    }
+    return w;
+}
 
 inline std::optional<ProbeReport> read_probe(const std::string& dir) {
     const std::string b = read_file(dir + "/PROBE.BIN");
-    if (b.size() != 22) return std::nullopt;
+    if (b.size() != 23 + 12 * 6) return std::nullopt;
     const auto u = [&](size_t i) { return static_cast<std::uint8_t>(b[i]); };
     ProbeReport r{};
     r.reached = u(0);
@@ -81,6 +106,9 @@ inline std::optional<ProbeReport> read_probe(const std::string& dir) {
     r.input_info_after = u(10);
     r.extended_errors = u(11);
     for (size_t i = 0; i < u(12) && i < 8; ++i) r.open_modes.push_back(u(13 + i));
+    const auto word = [&](size_t i) { return static_cast<std::uint16_t>(u(i) | u(i + 1) << 8); };
+    for (size_t i = 0; i < u(22) && i < 12; ++i)
+        r.file_calls.push_back({u(23 + 6 * i), u(24 + 6 * i), word(25 + 6 * i), word(27 + 6 * i)});
     return r;
 }
 

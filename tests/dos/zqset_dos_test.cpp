@@ -120,6 +120,13 @@ dos::Case probe_run(const ProbeCase& c) {
     return run;
 }
 
+// The store's writes: the patched case (attribute block first) and one whose user program
+// marker comes first, far out in a large file.
+const std::vector<ZqsetCase>& write_cases() {
+    static const std::vector<ZqsetCase> cases = {patched_case(), far_cases()[2]};
+    return cases;
+}
+
 // The timing case: a 200 KiB ZQ.EXE with the markers near its end, ZQSET and a plain read of
 // the file, each timed by TIMER.COM in the emulated machine (fixed cycles) three times.
 const size_t timing_size = 200 * 1024;
@@ -156,6 +163,12 @@ const std::map<std::string, dos::Result>& dos_results() {
                              *dos::keys_command(c.keys)}});
         runs.push_back({"window_end", {"ZQSET.COM", "", "y", make_window_end_files}});
         for (const ProbeCase& c : probe_cases) runs.push_back({"probe/" + c.name, probe_run(c)});
+        for (const ZqsetCase& c : write_cases()) {
+            dos::Case run = dos::probe_case({dos::ProbeAction::none, 0x40, 1}, "ZQSET.COM");
+            run.setup = [c](const std::string& dir) { make_case_files(c, dir); };
+            run.input = c.keys;
+            runs.push_back({"writes/" + c.name, run});
+        }
         const auto timing_files = [](const std::string& dir) { make_case_files(timing_case, dir); };
         for (int i = 0; i < timing_runs; ++i) {
             runs.push_back({timing_name("zqset", i), {"TIMER.COM", "X \\ZQSET.COM", "y", timing_files}});
@@ -300,6 +313,32 @@ TEST_P(ZqsetUnderProbe, ReportsAndRestores) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZqsetUnderProbe, testing::ValuesIn(probe_cases),
                          [](const auto& info) { return info.param.name; });
+
+// Only the two block ranges are written, each where its marker stands, in the order of their
+// positions, and then committed.
+TEST(ZqsetDosOnly, StoreWritesTheTwoBlocksInPositionOrder) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    for (const ZqsetCase& c : write_cases()) {
+        SCOPED_TRACE(c.name);
+        const dos::Result& d = dos_results().at("writes/" + c.name);
+        ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
+        const std::optional<dos::ProbeReport> r = dos::read_probe(d.dir);
+        ASSERT_TRUE(r) << "PROBE.COM left no report; status " << d.status;
+        ASSERT_EQ(d.status, 0);
+        const std::string after = read_file(d.dir + "/ZQ.EXE");
+        EXPECT_TRUE(after == expected_exe(c)) << first_difference(after, expected_exe(c));
+        const auto first = [&](Marker m) {
+            for (const Placement& p : c.exe->places)
+                if (p.marker == m) return static_cast<std::uint32_t>(p.at);
+            return ~0u;
+        };
+        std::vector<dos::Write> expected = {{first(Marker::attr), attr_block_size}, {first(Marker::user), user_block_size}};
+        if (expected[1].at < expected[0].at) std::swap(expected[0], expected[1]);
+        bool committed = false;
+        EXPECT_EQ(dos::writes(*r, &committed), expected);
+        EXPECT_TRUE(committed) << "no commit after the last write";
+    }
+}
 
 // A figure, not a verdict: ZQSET's whole run on a 200 KiB ZQ.EXE with the markers near its
 // end, against a plain read of the same file, in the emulated machine's time (cycles fixed
