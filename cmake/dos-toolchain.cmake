@@ -1,6 +1,10 @@
 # Real-mode DOS .COM programs: g++ -m16 emits i386 code that runs in real mode. The programs
 # are optimised across files at link time (-flto); the driver links them with no library
 # and no start-up code of its own, through platform/dos/link.ld (cmake/dos.cmake).
+# For size, where every 32-bit operation carries a prefix byte: an 8-byte stack boundary, so
+# that no function realigns its frame for an 8-byte local; data aligned only as the ABI
+# asks; no value-range propagation and no hoisting of loop invariants, whose copies and
+# spilled registers cost more bytes than they save here.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)

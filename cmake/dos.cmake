@@ -8,8 +8,8 @@ string(JOIN " " asm_objects ${ZQ_DOS_ASM_OBJECTS})
 set(ZQ_COM_DIR ${CMAKE_BINARY_DIR}/bin)
 file(MAKE_DIRECTORY ${ZQ_COM_DIR})
 
-# --gc-sections drops what a program does not call. The
-# driver runs the link-time optimisation with the compile flags.
+# --gc-sections drops what a program does not call. The driver runs the link-time
+# optimisation with the compile flags.
 set(CMAKE_CXX_LINK_EXECUTABLE
   "<CMAKE_CXX_COMPILER> <FLAGS> -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,-T,${ZQ_DOS_LINK_SCRIPT} -Wl,-Map,<TARGET>.map ${asm_objects} <OBJECTS> -o <TARGET>")
 

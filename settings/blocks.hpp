@@ -86,11 +86,12 @@ constexpr std::size_t pack_runs(const AttrBlock& b, std::uint8_t* out) {
         if (out) out[n] = static_cast<std::uint8_t>(v);
         ++n;
     };
+    const auto zero = [&](std::size_t i) { return i >= b.size() || b[i] == 0; };
     for (std::size_t done = 0, at = 0; at < b.size(); done = at) {
         while (at < b.size() && b[at] == 0) ++at;
         if (at == b.size()) break;
         std::size_t end = at + 1;
-        while (end < b.size() && end - at < 255 && (b[end] != 0 || (end + 1 < b.size() && b[end + 1] != 0))) ++end;
+        while (end - at < 255 && !(zero(end) && zero(end + 1))) ++end;
         if (at - done > 255) return 0;
         put(at - done), put(end - at);
         for (; at < end; ++at) put(b[at]);
@@ -99,7 +100,7 @@ constexpr std::size_t pack_runs(const AttrBlock& b, std::uint8_t* out) {
     return n;
 }
 
-static_assert(pack_runs(default_attr, nullptr) != 0);
+static_assert(pack_runs(default_attr, nullptr) != 0, "the defaults have a gap of more than 255 bytes");
 inline constexpr auto default_attr_runs = [] {
     std::array<std::uint8_t, pack_runs(default_attr, nullptr)> runs{};
     pack_runs(default_attr, runs.data());

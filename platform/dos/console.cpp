@@ -43,6 +43,7 @@ void drain(Stream& s) {
     s.used = 0;
 }
 
+// Called twice for a line end: not inlined, its buffer check is not copied.
 __attribute__((noinline)) void put(Stream& s, char c) {
     if (s.used == s.size) drain(s);
     s.buf[s.used++] = c;

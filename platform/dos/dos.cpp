@@ -11,12 +11,6 @@ bool call(Regs& r) {
     return carry;
 }
 
-int seek(int handle, std::uint32_t pos) {
-    Regs r{0x4200, static_cast<std::uint16_t>(handle), static_cast<std::uint16_t>(pos >> 16),
-           static_cast<std::uint16_t>(pos)};
-    return call(r) ? r.ax : 0;
-}
-
 std::uint16_t device_info(std::uint16_t handle) {
     Regs r{0x4400, handle, 0, 0};
     return call(r) ? 0 : r.dx;

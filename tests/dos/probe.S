@@ -5,7 +5,7 @@
 #   PROBE a ff n cc b \PROGRAM.COM args
 #
 # a is the action, at the n-th call of INT 21h function ff (both hexadecimal):
-#   N  nothing: only the BREAK state there is noted
+#   N  nothing: only the BREAK state and the console's mode there are noted
 #   E  a critical error: the INT 24h vector found then is called as DOS calls it, with the
 #      error code cc (0 write-protected, 2 drive not ready). Fail makes the call return
 #      error 83 and the next call of 59h (extended error) return 19 + cc, with CL, DX, SI,
@@ -27,13 +27,15 @@
 #   1  INT 24h answer (AL)                     7  INT 23h vector the probe's own again
 #   2  INT 24h handler was the program's       8  INT 24h vector the probe's own again
 #   3  INT 23h: 0 IRET, 1 far return, 2 abort  9  handle 0's device information before
+#      (a far return with the carry set)
 #   4  INT 23h handler was the program's      10  the same after the program
 #   5  BREAK state at the chosen call         11  calls of 59h answered
 #  12  count of opens, then up to 8 open modes (AL of 3Dh)
 #  21  handle 0's device information at the chosen call
 #  22  count of file calls (42h seek, 40h write, 68h commit on handles above 4), then up
 #      to 12 of them, 6 bytes each: AH, AL, CX, DX
-# PROBE ends with the program's exit status (250: it could not be run, 253: bad arguments).
+# PROBE ends with the program's exit status (250: it could not be run, 252: PROBE.BIN could
+# not be written, 253: bad arguments).
         .code16
         .section .startup, "ax"
         .globl  _start
@@ -181,7 +183,7 @@ _start:
         xorw    %cx, %cx
         movw    $result_name, %dx
         int     $0x21
-        jc      bad_args
+        jc      no_file
         movw    %ax, %bx
         movb    $0x40, %ah
         movw    $result_end - result, %cx
@@ -194,6 +196,9 @@ _start:
         int     $0x21
 bad_args:
         movw    $0x4cfd, %ax
+        int     $0x21
+no_file:
+        movw    $0x4cfc, %ax
         int     $0x21
 
 # AL = 1 when the vector AX = 35xxh asks for is CS:DX.

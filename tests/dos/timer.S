@@ -6,7 +6,7 @@
 # 0 of the timer runs in mode 2 meanwhile (the same 18.2 Hz interrupt, a counter that steps
 # by 1), so that the count between two interrupts tells the time inside a tick; it is put
 # back into mode 3 at the end. 250: the program could not be run, 251: the file could not
-# be read, 253: bad arguments.
+# be read, 252: TIME.BIN could not be written, 253: bad arguments.
         .code16
         .section .startup, "ax"
         .globl  _start
@@ -117,7 +117,7 @@ done:   call    stamp
         xorw    %cx, %cx
         movw    $time_name, %dx
         int     $0x21
-        jc      bad_args
+        jc      no_file
         movw    %ax, %bx
         movb    $0x40, %ah
         movw    $4, %cx
@@ -130,6 +130,9 @@ done:   call    stamp
         int     $0x21
 bad_args:
         movw    $0x4cfd, %ax
+        int     $0x21
+no_file:
+        movw    $0x4cfc, %ax
         int     $0x21
 
 # EAX: the BIOS tick count (0040:006Ch) times 65536 plus the counts since that tick began,

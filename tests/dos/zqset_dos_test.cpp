@@ -84,28 +84,33 @@ constexpr int fail = 3;
 const std::vector<std::uint8_t> sharing_opens = {0x20, 0x20, 0x12};
 const std::vector<std::uint8_t> refused_opens = {0x20, 0x00, 0x20, 0x00, 0x12, 0x02};
 
+using Exe = ProbeCase::Exe;
 const std::vector<ProbeCase> probe_cases = {
-    {"write_protected_disk", {ProbeAction::critical_error, 0x40, 1, 0}, 19,
-     banner_and_updating + texts::write_error, ProbeCase::Exe::unchanged, fail, std::nullopt, sharing_opens},
-    {"not_ready_at_commit", {ProbeAction::critical_error, 0x68, 1, 2}, 21,
-     banner_and_updating + texts::write_error, ProbeCase::Exe::unchecked, fail},
-    {"not_ready_at_load_open", {ProbeAction::critical_error, 0x3D, 2, 2}, 1,
-     banner_and_updating + texts::open_error, ProbeCase::Exe::unchanged, fail},
-    {"not_ready_at_store_open", {ProbeAction::critical_error, 0x3D, 3, 2}, 1,
-     banner_and_updating + texts::open_error, ProbeCase::Exe::unchanged, fail},
-    {"ctrl_c_during_write", {ProbeAction::ctrl_c, 0x40, 1}, 0, banner_and_updating, ProbeCase::Exe::patched,
-     std::nullopt, Break::iret},
-    {"ctrl_c_at_answer", {ProbeAction::ctrl_c, 0x07, 1}, 0, banner_and_updating, ProbeCase::Exe::patched,
-     std::nullopt, Break::iret, {}, true},
-    {"break_off_before", {ProbeAction::none, 0x40, 1, 0, false}, 0, banner_and_updating, ProbeCase::Exe::patched},
-    {"console_mode_kept", {ProbeAction::none, 0x40, 1}, 0, banner_and_updating, ProbeCase::Exe::patched,
-     std::nullopt, std::nullopt, {}, true},
-    {"sharing_invalid_access", {ProbeAction::refuse_sharing, 0, 0, 12}, 0, banner_and_updating,
-     ProbeCase::Exe::patched, std::nullopt, std::nullopt, refused_opens},
-    {"sharing_invalid_function", {ProbeAction::refuse_sharing, 0, 0, 1}, 0, banner_and_updating,
-     ProbeCase::Exe::patched, std::nullopt, std::nullopt, refused_opens},
+    {.name = "write_protected_disk", .probe = {ProbeAction::critical_error, 0x40, 1, 0}, .status = 19,
+     .out = banner_and_updating + texts::write_error, .exe = Exe::unchanged, .critical_answer = fail,
+     .open_modes = sharing_opens},
+    // DOSBox has written the blocks before the commit fails.
+    {.name = "not_ready_at_commit", .probe = {ProbeAction::critical_error, 0x68, 1, 2}, .status = 21,
+     .out = banner_and_updating + texts::write_error, .exe = Exe::unchecked, .critical_answer = fail},
+    {.name = "not_ready_at_load_open", .probe = {ProbeAction::critical_error, 0x3D, 2, 2}, .status = 1,
+     .out = banner_and_updating + texts::open_error, .exe = Exe::unchanged, .critical_answer = fail},
+    {.name = "not_ready_at_store_open", .probe = {ProbeAction::critical_error, 0x3D, 3, 2}, .status = 1,
+     .out = banner_and_updating + texts::open_error, .exe = Exe::unchanged, .critical_answer = fail},
+    {.name = "ctrl_c_during_write", .probe = {ProbeAction::ctrl_c, 0x40, 1}, .status = 0,
+     .out = banner_and_updating, .exe = Exe::patched, .ctrl_c = Break::iret},
+    {.name = "ctrl_c_at_answer", .probe = {ProbeAction::ctrl_c, 0x07, 1}, .status = 0,
+     .out = banner_and_updating, .exe = Exe::patched, .ctrl_c = Break::iret, .console_keys = true},
+    {.name = "break_off_before", .probe = {ProbeAction::none, 0x40, 1, 0, false}, .status = 0,
+     .out = banner_and_updating, .exe = Exe::patched},
+    {.name = "console_mode_kept", .probe = {ProbeAction::none, 0x40, 1}, .status = 0,
+     .out = banner_and_updating, .exe = Exe::patched, .console_keys = true},
+    {.name = "sharing_invalid_access", .probe = {ProbeAction::refuse_sharing, 0, 0, 12}, .status = 0,
+     .out = banner_and_updating, .exe = Exe::patched, .open_modes = refused_opens},
+    {.name = "sharing_invalid_function", .probe = {ProbeAction::refuse_sharing, 0, 0, 1}, .status = 0,
+     .out = banner_and_updating, .exe = Exe::patched, .open_modes = refused_opens},
     // crt0 stops before the run's settings are made: the caller's stay as they were.
-    {"not_enough_memory", {ProbeAction::little_memory, 10}, 255, "Not enough memory\n", ProbeCase::Exe::unchanged},
+    {.name = "not_enough_memory", .probe = {ProbeAction::little_memory, 10}, .status = 255,
+     .out = "Not enough memory\n", .exe = Exe::unchanged},
 };
 
 dos::Case probe_run(const ProbeCase& c) {
@@ -123,7 +128,12 @@ dos::Case probe_run(const ProbeCase& c) {
 // The store's writes: the patched case (attribute block first) and one whose user program
 // marker comes first, far out in a large file.
 const std::vector<ZqsetCase>& write_cases() {
-    static const std::vector<ZqsetCase> cases = {patched_case(), far_cases()[2]};
+    static const std::vector<ZqsetCase> cases = [] {
+        std::vector<ZqsetCase> v = {patched_case()};
+        for (const ZqsetCase& c : far_cases())
+            if (c.name == "dos_user_first_far_out") v.push_back(c);
+        return v;
+    }();
     return cases;
 }
 
@@ -275,9 +285,9 @@ TEST_P(ZqsetUnderProbe, ReportsAndRestores) {
     EXPECT_EQ(d.status, c.status);
     EXPECT_EQ(d.out, texts::crlf(c.out));
     const std::string exe = read_file(d.dir + "/ZQ.EXE");
-    if (c.exe == ProbeCase::Exe::unchanged) {
+    if (c.exe == Exe::unchanged) {
         EXPECT_TRUE(exe == case_exe(*patched_case().exe)) << "ZQ.EXE changed";
-    } else if (c.exe == ProbeCase::Exe::patched) {
+    } else if (c.exe == Exe::patched) {
         const std::string expected = expected_exe(patched_case());
         EXPECT_TRUE(exe == expected) << first_difference(exe, expected);
     }
@@ -318,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZqsetUnderProbe, testing::ValuesIn(probe_cases),
 // positions, and then committed.
 TEST(ZqsetDosOnly, StoreWritesTheTwoBlocksInPositionOrder) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    ASSERT_EQ(write_cases().size(), 2u);
     for (const ZqsetCase& c : write_cases()) {
         SCOPED_TRACE(c.name);
         const dos::Result& d = dos_results().at("writes/" + c.name);
