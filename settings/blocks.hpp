@@ -75,6 +75,38 @@ constexpr AttrBlock make_default_attr() {
 
 inline constexpr AttrBlock default_attr = make_default_attr();
 
+// The defaults as runs of the bytes that are not zero: each run is the count of zero bytes
+// before it (at most 255), its length (1 to 255) and its bytes; a length of 0 ends them. A
+// run ends where two zero bytes follow. The DOS programs lay the block down from these far
+// more cheaply than from a store per byte or a copy of all 518 bytes. Returns the size of
+// the table, and stores it when out is set; 0 when a gap is too long for it.
+constexpr std::size_t pack_runs(const AttrBlock& b, std::uint8_t* out) {
+    std::size_t n = 0;
+    const auto put = [&](std::size_t v) {
+        if (out) out[n] = static_cast<std::uint8_t>(v);
+        ++n;
+    };
+    const auto zero = [&](std::size_t i) { return i >= b.size() || b[i] == 0; };
+    for (std::size_t done = 0, at = 0; at < b.size(); done = at) {
+        while (at < b.size() && b[at] == 0) ++at;
+        if (at == b.size()) break;
+        std::size_t end = at + 1;
+        while (end - at < 255 && !(zero(end) && zero(end + 1))) ++end;
+        if (at - done > 255) return 0;
+        put(at - done), put(end - at);
+        for (; at < end; ++at) put(b[at]);
+    }
+    put(0), put(0);
+    return n;
+}
+
+static_assert(pack_runs(default_attr, nullptr) != 0, "the defaults have a gap of more than 255 bytes");
+inline constexpr auto default_attr_runs = [] {
+    std::array<std::uint8_t, pack_runs(default_attr, nullptr)> runs{};
+    pack_runs(default_attr, runs.data());
+    return runs;
+}();
+
 struct Blocks {
     AttrBlock attr;
     UserBlock user;
@@ -82,7 +114,12 @@ struct Blocks {
 
 // The state at program start: the attribute block's defaults and an empty user block.
 constexpr void reset(Blocks& b) {
-    b.attr = default_attr;
+    b.attr = AttrBlock{};
+    std::size_t at = 0;
+    for (const std::uint8_t* run = default_attr_runs.data(); run[1] != 0; run += 2 + run[1]) {
+        at += run[0];
+        for (std::size_t i = 0; i < run[1]; ++i) b.attr[at++] = run[2 + i];
+    }
     b.user = UserBlock{};
 }
 

@@ -43,7 +43,8 @@ void drain(Stream& s) {
     s.used = 0;
 }
 
-void put(Stream& s, char c) {
+// Called twice for a line end: not inlined, its buffer check is not copied.
+__attribute__((noinline)) void put(Stream& s, char c) {
     if (s.used == s.size) drain(s);
     s.buf[s.used++] = c;
 }
@@ -82,8 +83,13 @@ int direct_input() {
     return none ? no_key : (ax & 0xFF);
 }
 
+// Device information of the console handles before the run changed it; 0: unchanged.
 std::uint16_t saved_info[2];
-bool changed[2];
+
+bool set_info(std::uint16_t handle, std::uint16_t info) {
+    dos::Regs r{0x4401, handle, 0, static_cast<std::uint16_t>(info & 0xFF)};
+    return !dos::call(r);
+}
 
 }  // namespace
 
@@ -100,20 +106,15 @@ void console_flush() {
 // program there; in binary mode 0x03 stays an ordinary key byte. Restored in reverse order:
 // handles that share one console entry end with its first saved mode.
 void console_raw(bool on) {
-    for (std::uint16_t i = 0; i < 2; ++i) {
-        const std::uint16_t h = on ? i : static_cast<std::uint16_t>(1 - i);
-        std::uint16_t mode;
-        if (on) {
-            const std::uint16_t info = device_info(h);
-            if (!(info & is_device) || !(info & (is_console_in | is_console_out))) continue;
-            saved_info[h] = info;
-            mode = info | raw_mode;
-        } else {
-            if (!changed[h]) continue;
-            mode = saved_info[h];
-        }
-        Regs r{0x4401, h, 0, static_cast<std::uint16_t>(mode & 0xFF)};
-        changed[h] = on && !call(r);
+    if (!on) {
+        for (std::uint16_t h = 2; h-- > 0;)
+            if (saved_info[h] != 0) set_info(h, saved_info[h]);
+        return;
+    }
+    for (std::uint16_t h = 0; h < 2; ++h) {
+        const std::uint16_t info = device_info(h);
+        if (!(info & is_device) || !(info & (is_console_in | is_console_out))) continue;
+        if (set_info(h, info | raw_mode)) saved_info[h] = info;
     }
 }
 

@@ -6,15 +6,21 @@
 
 namespace plat {
 
-// Without PC-98 MS-DOS the vector is 0000:0000 and an INT DCh would run whatever sits at
-// address 0: the machine hangs.
+// Without PC-98 MS-DOS the vector is 0000:0000, and an INT DCh would run whatever sits at
+// address 0: the machine hangs. A DOS without the service may also leave the vector at a
+// lone IRET, which would take every call and do nothing.
 bool key_service_present() {
-    std::uint16_t offset, segment;
-    asm volatile("xorw %w0, %w0\n\tmovw %w0, %%fs\n\tmovw %%fs:0x370, %w0\n\tmovw %%fs:0x372, %w1"
+    std::uint32_t offset;
+    std::uint16_t segment;
+    asm volatile("xorl %0, %0\n\tmovw %w0, %%fs\n\tmovw %%fs:0x370, %w0\n\tmovw %%fs:0x372, %1"
                  : "=&r"(offset), "=r"(segment)
                  :
                  : "memory");
-    return offset != 0 || segment != 0;
+    if (offset == 0 && segment == 0) return false;
+    std::uint8_t first;
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(first) : "r"(segment), "r"(offset) : "memory");
+    constexpr std::uint8_t iret = 0xCF;
+    return first != iret;
 }
 
 int key_assign(std::uint16_t key, const KeyData& data) {

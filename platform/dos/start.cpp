@@ -1,5 +1,6 @@
-// Program start and end on DOS. crt0 calls dos_main, which splits the command tail into
-// words and runs the program's main.
+// Program start and end on DOS. crt0 turns BREAK off and installs the run's INT 23h and
+// INT 24h handlers, then calls dos_main, which splits the command tail into words and runs
+// the program's main.
 #include "platform/start.hpp"
 
 #include <cstdint>
@@ -15,56 +16,50 @@ namespace plat {
 namespace {
 
 constexpr int max_args = 64;
-char words[128];
 char* args[max_args + 1];
 char no_name[1];
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
 
-int split_tail() {
+// The words of the tail, each ended by a 0 in words. Only the tail is read, so that for a
+// program that never looks at argv the link-time optimisation drops all of this.
+int split_tail(char* words) {
     std::uint16_t length = psp_tail[0];
     if (length > 126) length = 126;
-    for (std::uint16_t i = 0; i < length; ++i) {
-        const char c = static_cast<char>(psp_tail[1 + i]);
-        if (c == '\r') break;
-        words[i] = c;
-    }
     int argc = 0;
     args[argc++] = no_name;
-    for (std::uint16_t i = 0; words[i] != 0 && argc < max_args; ) {
-        while (is_blank(words[i])) words[i++] = 0;
-        if (words[i] == 0) break;
-        args[argc++] = &words[i];
-        while (words[i] != 0 && !is_blank(words[i])) ++i;
+    bool in_word = false;
+    for (std::uint16_t i = 0; i < length; ++i) {
+        const std::uint8_t c = psp_tail[1 + i];
+        if (c == '\r') break;
+        const bool blank = is_blank(c);
+        if (!blank && !in_word && argc < max_args) args[argc++] = &words[i];
+        in_word = !blank;
+        words[i] = blank ? 0 : static_cast<char>(c);
     }
     args[argc] = nullptr;
     return argc;
 }
 
-bool raw_keys = false;
-
-void finish() {
-    dos::console_flush();
-    if (raw_keys) dos::console_raw(false);
-}
-
 }  // namespace
 
-// BREAK is off for the whole run: nothing interrupts a write.
+// BREAK is off for the whole run (crt0): nothing interrupts a write.
 void hold_interrupts(bool) {}
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
+    const bool raw = keys == Keys::raw;
     dos::console_open();
-    raw_keys = keys == Keys::raw;
-    if (raw_keys) dos::console_raw(true);
+    if (raw) dos::console_raw(true);
     const int status = program(argc, argv);
-    finish();
+    dos::console_flush();
+    if (raw) dos::console_raw(false);
     return status & 0xFF;
 }
 
 }  // namespace plat
 
 extern "C" int dos_main() {
-    const int argc = plat::split_tail();
+    char words[128] = {};
+    const int argc = plat::split_tail(words);
     return main(argc, plat::args);
 }

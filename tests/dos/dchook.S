@@ -1,6 +1,9 @@
 # DCHOOK.COM: runs \PADMODE.COM under a recording INT DCh, for the DOS tests.
-#   DCHOOK H args   hook INT DCh: each call's AX, CL and the 6 bytes at DS:DX are kept
+#   DCHOOK H args   hook INT DCh: each call's AX, CL and the 6 bytes at DS:DX are kept by a
+#                   handler that does its work before it returns, as a real service does
 #   DCHOOK Z args   set the INT DCh vector to 0000:0000, as on a machine without the service
+#   DCHOOK I args   point the INT DCh vector at a lone IRET, as some DOS versions without
+#                   the service leave it
 # PADMODE gets " args" as its command tail and ERR.TXT as its standard error. Afterwards
 # CALLS.BIN holds 9 bytes per call (AX low, AX high, CL, record), the vector is put back
 # and DCHOOK ends with PADMODE's exit status (250: PADMODE could not be run, 253: no mode).
@@ -56,7 +59,10 @@ _start:
         pushw   %cs
         popw    %es
         movw    $handler, %dx
-        cmpb    $'Z', mode
+        cmpb    $'I', mode
+        jne     1f
+        movw    $lone_iret, %dx
+1:      cmpb    $'Z', mode
         jne     2f
         xorw    %dx, %dx
         movw    %dx, %ds
@@ -121,6 +127,9 @@ no_mode:
 no_file:
         movw    $0x4cfc, %ax
         int     $0x21
+
+lone_iret:
+        iret
 
 # INT DCh: records the call through CS and changes no register.
 handler:

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/dos/dosbox.hpp"
+#include "tests/dos/probe.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/run.hpp"
 
@@ -25,7 +26,7 @@ const std::string off_calls = call(0x1A, std::string("\x08\0\0\0\0\0", 6)) +
 
 struct PadCase {
     std::string name;
-    std::string args;  // DOS command tail; split at spaces for the host
+    std::string args;  // DOS command tail; split at spaces and tabs for the host
     std::string calls;
 };
 
@@ -35,6 +36,7 @@ const std::vector<PadCase> pad_cases = {
     {"on_upper", "ON", on_calls},
     {"on_lower", "on", on_calls},
     {"on_extra_argument", "ON OFF", on_calls},
+    {"tab_between_words", "ON\tOFF", on_calls},
     {"off_upper", "OFF", off_calls},
     {"off_lower", "off", off_calls},
     {"off_extra_argument", "off x", off_calls},
@@ -45,8 +47,8 @@ const std::vector<PadCase> pad_cases = {
     {"shorter_word", "of", ""},
 };
 
-// Without the service: the vector set to 0000:0000 by DCHOOK, and DOSBox's own, which is
-// 0000:0000 as well. A usage error comes first and needs no service.
+// Without the service: the vector set to 0000:0000 or to a lone IRET by DCHOOK, and
+// DOSBox's own, which is 0000:0000 as well. A usage error comes first and needs no service.
 enum class Says {
     usage,    // the first usage text
     missing,  // the one line that names the missing service
@@ -68,10 +70,15 @@ const std::vector<BareCase> bare_cases = {
     {"zero_vector_on", {"DCHOOK.COM", "Z ON", ""}, 255, Says::missing},
     {"zero_vector_off", {"DCHOOK.COM", "Z OFF", ""}, 255, Says::missing},
     {"zero_vector_usage", {"DCHOOK.COM", "Z", ""}, 255, Says::usage},
+    {"iret_vector_on", {"DCHOOK.COM", "I ON", ""}, 255, Says::missing},
     {"no_service_direct", {"PADMODE.COM", "ON", ""}, 255, Says::unseen},
 };
 
-const std::string skip_reason = dos::unavailable({"PADMODE.COM", "DCHOOK.COM"});
+const std::string skip_reason = dos::unavailable({"PADMODE.COM", "DCHOOK.COM", "PROBE.COM"});
+
+// PADMODE under PROBE.COM (which runs DCHOOK, which runs PADMODE): BREAK is off while it
+// runs, at its first IOCTL call (DCHOOK makes none), and as it was afterwards.
+const dos::Probe break_probe{dos::ProbeAction::none, 0x44, 1};
 
 const std::map<std::string, dos::Result>& dos_results() {
     static Scratch root;
@@ -80,6 +87,7 @@ const std::map<std::string, dos::Result>& dos_results() {
         for (const PadCase& c : pad_cases)
             runs.push_back({c.name, {"DCHOOK.COM", "H" + (c.args.empty() ? "" : " " + c.args), ""}});
         for (const BareCase& c : bare_cases) runs.push_back({c.name, c.run});
+        runs.push_back({"probe", dos::probe_case(break_probe, "DCHOOK.COM", "H ON")});
         return dos::run_named(runs, root.dir());
     }();
     return results;
@@ -89,7 +97,7 @@ std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> v;
     size_t from = 0;
     while (from < s.size()) {
-        size_t to = s.find(' ', from);
+        size_t to = s.find_first_of(" \t", from);
         if (to == std::string::npos) to = s.size();
         if (to > from) v.push_back(s.substr(from, to - from));
         from = to + 1;
@@ -147,5 +155,20 @@ TEST_P(PadmodeWithoutService, EndsWith255AndCallsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PadmodeWithoutService, testing::ValuesIn(bare_cases),
                          [](const auto& info) { return info.param.name; });
+
+TEST(PadmodeUnderProbe, BreakOffForTheRunAndPutBack) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const dos::Result& d = dos_results().at("probe");
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
+    const std::optional<dos::ProbeReport> r = dos::read_probe(d.dir);
+    ASSERT_TRUE(r) << "PROBE.COM left no report; status " << d.status;
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(read_file(d.dir + "/CALLS.BIN"), on_calls);
+    ASSERT_GE(r->reached, 1u);
+    EXPECT_EQ(r->break_during, false);
+    EXPECT_TRUE(r->break_after);
+    EXPECT_TRUE(r->break_vector_back);
+    EXPECT_TRUE(r->critical_vector_back);
+}
 
 }  // namespace

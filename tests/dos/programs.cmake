@@ -2,9 +2,11 @@
 #   KEYS.COM    puts key presses into the BIOS keyboard buffer
 #   DCHOOK.COM  runs PADMODE.COM under a recording INT DCh
 #   COUNTRY.COM runs a program with DOS reporting country code 81
+#   PROBE.COM   runs a program under critical errors, Ctrl-C and other DOS conditions
+#   TIMER.COM   times a program or a plain read of a file in the emulated machine
 set(link_script ${ZQ_DOS_LINK_SCRIPT})
 set(test_bin ${CMAKE_BINARY_DIR}/test-bin)
-foreach(name dchook keys country)
+foreach(name dchook keys country probe timer)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.S)
   string(TOUPPER ${name} com)
   set(com ${test_bin}/${com}.COM)
@@ -17,3 +19,7 @@ foreach(name dchook keys country)
     DEPENDS ${src} ${link_script})
   add_custom_target(${name} ALL DEPENDS ${com})
 endforeach()
+
+# LAYER.COM: the DOS layer's file and image calls, from C++ as the programs make them.
+set(ZQ_COM_DIR ${test_bin})
+dos_program(LAYER 16384 layer.cpp)

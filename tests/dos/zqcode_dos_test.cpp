@@ -7,6 +7,7 @@
 #include "tests/cases/texts.hpp"
 #include "tests/cases/zqcode_cases.hpp"
 #include "tests/dos/dosbox.hpp"
+#include "tests/dos/probe.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/run.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 
 using namespace zqtest;
 
-const std::string skip_reason = dos::unavailable({"ZQCODE.COM", "KEYS.COM"});
+const std::string skip_reason = dos::unavailable({"ZQCODE.COM", "KEYS.COM", "PROBE.COM"});
 
 // The console cases: keys from the keyboard through fn 07h and fn 06h. A console has no end
 // of input, so only the cases that end on ESC run there.
@@ -25,6 +26,27 @@ std::vector<ZqcodeCase> console_cases() {
     return v;
 }
 
+// ZQCODE under PROBE.COM, on the keys of the first console case: a Ctrl-C that DOS sees
+// while ZQCODE waits for a key or writes is ignored, and BREAK and the console device are as
+// they were before.
+struct ProbeRun {
+    std::string name;
+    dos::Probe probe;
+    bool console;  // keys typed at the console, or redirected
+};
+
+void PrintTo(const ProbeRun& r, std::ostream* os) { *os << r.name; }
+
+const std::vector<ProbeRun> probe_runs = {
+    {"ctrl_c_at_key", {dos::ProbeAction::ctrl_c, 0x07, 1}, true},
+    {"ctrl_c_while_writing", {dos::ProbeAction::ctrl_c, 0x40, 1}, false},
+};
+
+const ZqcodeCase& probe_keys() {
+    static const ZqcodeCase c = console_cases().front();
+    return c;
+}
+
 const std::map<std::string, dos::Result>& dos_results() {
     static Scratch root;
     static const std::map<std::string, dos::Result> results = [] {
@@ -33,6 +55,16 @@ const std::map<std::string, dos::Result>& dos_results() {
         for (const ZqcodeCase& c : console_cases())
             runs.push_back({c.name + "/console",
                             {"ZQCODE.COM", "", "", nullptr, true, *dos::keys_command(c.keys)}});
+        for (const ProbeRun& p : probe_runs) {
+            dos::Case run = dos::probe_case(p.probe, "ZQCODE.COM");
+            if (p.console) {
+                run.console_input = true;
+                run.before = *dos::keys_command(probe_keys().keys);
+            } else {
+                run.input = probe_keys().keys;
+            }
+            runs.push_back({"probe/" + p.name, run});
+        }
         return dos::run_named(runs, root.dir());
     }();
     return results;
@@ -71,6 +103,32 @@ TEST_P(ZqcodeOnDosConsole, SameAsFromAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZqcodeOnDosConsole, testing::ValuesIn(console_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+class ZqcodeUnderProbe : public testing::TestWithParam<ProbeRun> {};
+
+TEST_P(ZqcodeUnderProbe, CtrlCIsIgnored) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const ProbeRun& p = GetParam();
+    const dos::Result& d = dos_results().at("probe/" + p.name);
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
+    const std::optional<dos::ProbeReport> r = dos::read_probe(d.dir);
+    ASSERT_TRUE(r) << "PROBE.COM left no report; status " << d.status;
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.out, texts::crlf(zqcode_output(probe_keys().codes)));
+    ASSERT_GE(r->reached, 1u) << "the chosen call was not made";
+    EXPECT_EQ(r->ctrl_c, dos::ProbeReport::Break::iret);
+    EXPECT_TRUE(r->break_handler_own) << "DOS's own INT 23h handler was still in place";
+    EXPECT_EQ(r->break_during, false);
+    EXPECT_TRUE(r->break_after);
+    EXPECT_TRUE(r->break_vector_back);
+    EXPECT_EQ(r->input_info_after & dos::binary_mode, r->input_info_before & dos::binary_mode);
+    if (p.console) {
+        EXPECT_TRUE(r->input_info_during & dos::binary_mode) << "the console was not in binary mode";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ZqcodeUnderProbe, testing::ValuesIn(probe_runs),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
