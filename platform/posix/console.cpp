@@ -90,21 +90,35 @@ struct Keyboard {
     iconv_t to_sjis;  // no_iconv: bytes are handed on unchanged
     unsigned char queue[8];
     int head, tail;
+    int next;  // a byte read ahead, decoded afresh as the next key; -1 when none
     bool ended;
 };
-Keyboard keyboard{no_iconv, {}, 0, 0, false};
+Keyboard keyboard{no_iconv, {}, 0, 0, -1, false};
 
+// Standard input may have been left non-blocking by whoever shares it: then no byte yet
+// means wait, not the end.
 int read_byte() {
+    if (keyboard.next >= 0) {
+        const int b = keyboard.next;
+        keyboard.next = -1;
+        return b;
+    }
     unsigned char b;
     for (;;) {
         const ssize_t r = read(0, &b, 1);
         if (r == 1) return b;
         if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{0, POLLIN, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
         keyboard.ended = true;
         return no_key;
     }
 }
 
+// The length of a UTF-8 sequence by its first byte; 1 for a byte that starts none.
 int utf8_length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -112,8 +126,20 @@ int utf8_length(unsigned char lead) {
     return 1;
 }
 
-// Reads one typed character and queues its Shift-JIS bytes. A broken UTF-8 sequence is
-// queued as read; a character that Shift-JIS lacks yields nothing.
+// Whether b may stand at index i of a sequence that starts with lead: the second byte's
+// range rules out overlong forms, surrogates and code points above U+10FFFF.
+bool utf8_continues(unsigned char lead, int i, int b) {
+    int low = 0x80, high = 0xBF;
+    if (i == 1 && lead == 0xE0) low = 0xA0;
+    if (i == 1 && lead == 0xED) high = 0x9F;
+    if (i == 1 && lead == 0xF0) low = 0x90;
+    if (i == 1 && lead == 0xF4) high = 0x8F;
+    return b >= low && b <= high;
+}
+
+// Reads one typed character and queues its Shift-JIS bytes. The bytes of an invalid or cut
+// sequence are queued as they are, and the byte that cut it starts the next key; a
+// character that Shift-JIS lacks yields nothing.
 void read_character() {
     const int first = read_byte();
     if (first == no_key) return;
@@ -124,8 +150,11 @@ void read_character() {
     while (n < len) {
         const int b = read_byte();
         if (b == no_key) break;
+        if (!utf8_continues(seq[0], n, b)) {
+            keyboard.next = b;
+            break;
+        }
         seq[n++] = static_cast<unsigned char>(b);
-        if ((b & 0xC0) != 0x80) break;
     }
     if (n == len && len > 1) {
         char* ip = reinterpret_cast<char*>(seq);
@@ -163,6 +192,15 @@ void console_flush() {
     drain(err_stream, true);
 }
 
+void err_host_bytes(const char* text) {
+    Stream& s = err_stream;
+    drain(s, true);
+    const iconv_t conversion = s.to_utf8;
+    s.to_utf8 = no_iconv;
+    write_text(s, text, text_length(text));
+    s.to_utf8 = conversion;
+}
+
 }  // namespace host
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
@@ -187,7 +225,7 @@ int key_wait() {
 
 int key_waiting() {
     if (keyboard.head == keyboard.tail) {
-        if (keyboard.ended || !input_ready()) return no_key;
+        if (keyboard.next < 0 && (keyboard.ended || !input_ready())) return no_key;
         read_character();
         if (keyboard.head == keyboard.tail) return no_key;
     }

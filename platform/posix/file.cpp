@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +141,11 @@ int file_lock(File file) {
 }
 
 int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
+    // A write beyond the file size limit would fail after the bytes before it had changed.
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<unsigned long long>(pos) + count > limit.rlim_cur)
+        return EFBIG;
 #ifdef FALLOC_FL_KEEP_SIZE
     // Allocates what a sparse file lacks in the range and changes no byte of it.
     while (fallocate(file, FALLOC_FL_KEEP_SIZE, pos, count) != 0) {
@@ -156,6 +163,11 @@ int host::write_all(int fd, const void* bytes, size_t count) {
     while (count > 0) {
         const ssize_t w = write(fd, p, count);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd out{fd, POLLOUT, 0};
+            poll(&out, 1, -1);
+            continue;
+        }
         if (w < 0) return errno;
         if (w == 0) return ENOSPC;
         p += w;

@@ -6,14 +6,20 @@
 
 namespace plat::host {
 
-// Writes all count bytes, through short writes and interruptions; 0 or the error number
-// (ENOSPC when the system takes nothing more).
+// Writes all count bytes, through short writes, interruptions and a descriptor left
+// non-blocking; 0 or the error number (ENOSPC when the system takes nothing more).
 int write_all(int fd, const void* bytes, size_t count);
 
 void console_open(bool utf8_display);
 void console_flush();  // writes out buffered output
+// A line of the host's own bytes (a path, a system message) to standard error: LF as CR LF,
+// never converted as Shift-JIS.
+void err_host_bytes(const char* text);
 
+// The terminal that keys are read from; all async-signal-safe but open.
 void terminal_open(Keys keys);
-void terminal_restore();  // async-signal-safe
+void terminal_restore();  // its mode as found, for good
+void terminal_suspend();  // its mode as found, while the program is stopped
+void terminal_resume();   // raw again, when in the foreground
 
 }  // namespace plat::host

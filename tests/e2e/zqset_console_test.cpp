@@ -62,9 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(typed_cases),
 TEST(ZqsetTerminal, SignalWhileWaitingRestoresTheTerminal) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         Scratch s;
-        zqtest::Run r = at_terminal(s, {{prompt, ""}});
-        r.signal_after_steps = sig;
-        const Result res = run(r);
+        const Result res = run(at_terminal(s, {{prompt, "", sig}}));
         ASSERT_FALSE(res.timed_out) << sig;
         EXPECT_EQ(res.signal, sig);
         EXPECT_TRUE(res.terminal_restored) << "signal " << sig;

@@ -31,6 +31,8 @@ long long now_ms() {
     for (const auto& e : r.env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     signal(SIGPIPE, SIG_DFL);
+    if (r.nonblocking_input) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    if (r.on_stop) setpgid(0, 0);  // a group of its own is never orphaned: a stop is taken
     execve(r.program.c_str(), argv.data(), envp.data());
     _exit(127);
 }
@@ -62,26 +64,51 @@ bool same_mode(const termios& a, const termios& b) {
 }
 
 struct Child {
+    const Run& run;
+    Result& res;
     pid_t pid = -1;
     bool exited = false;
     int status = 0;
     bool poll_exit() {
-        if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
-        return exited;
+        if (exited || waitpid(pid, &status, WNOHANG | WUNTRACED) != pid) return exited;
+        if (!WIFSTOPPED(status)) return exited = true;
+        res.stopped_by = WSTOPSIG(status);
+        if (!run.on_stop) {
+            kill_and_reap();
+            return true;
+        }
+        run.on_stop();
+        kill(pid, SIGCONT);
+        return false;
     }
     void kill_and_reap() {
         if (exited) return;
         kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        }
         exited = true;
     }
 };
+
+// Another process group takes the terminal's foreground, as a shell does for a job started
+// with &; it ends with the SIGHUP that the session's end sends it.
+void put_in_background(int terminal, std::initializer_list<int> close_in_helper) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+        setpgid(0, 0);
+        for (int fd : close_in_helper) close(fd);
+        for (;;) pause();
+    }
+    setpgid(helper, helper);
+    tcsetpgrp(terminal, helper);
+}
 
 Result run_pipe(const Run& r) {
     Result res;
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return res;
-    Child c;
+    if (r.output_unread) close(out[0]);
+    Child c{r, res};
     c.pid = fork();
     if (c.pid == 0) {
         dup2(in[0], 0);
@@ -94,16 +121,17 @@ Result run_pipe(const Run& r) {
     close(out[1]);
     close(err[1]);
     set_nonblocking(in[1]);
-    set_nonblocking(out[0]);
+    if (!r.output_unread) set_nonblocking(out[0]);
     set_nonblocking(err[0]);
     size_t sent = 0;
     if (r.input.empty()) {
         close(in[1]);
         in[1] = -1;
     }
-    bool out_open = true, err_open = true;
+    bool out_open = !r.output_unread, err_open = true;
     const long long deadline = now_ms() + r.timeout_ms;
-    while (out_open || err_open || !c.poll_exit()) {
+    // The exit is looked for on every round, so that a stop is seen while output is open.
+    while (!c.poll_exit() || out_open || err_open) {
         if (now_ms() > deadline) {
             res.timed_out = true;
             break;
@@ -125,7 +153,7 @@ Result run_pipe(const Run& r) {
     }
     c.kill_and_reap();
     if (in[1] >= 0) close(in[1]);
-    close(out[0]);
+    if (!r.output_unread) close(out[0]);
     close(err[0]);
     if (!res.timed_out) finish_status(res, c.status);
     return res;
@@ -138,11 +166,12 @@ Result run_pty(const Run& r) {
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(err) != 0) return res;
     termios before;
     tcgetattr(slave, &before);
-    Child c;
+    Child c{r, res};
     c.pid = fork();
     if (c.pid == 0) {
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
+        if (r.background) put_in_background(slave, {master, slave, err[0], err[1]});
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(err[1], 2);
@@ -153,7 +182,7 @@ Result run_pty(const Run& r) {
     set_nonblocking(master);
     set_nonblocking(err[0]);
     size_t step = 0, searched_from = 0;
-    bool err_open = true, signalled = false;
+    bool err_open = true;
     const long long deadline = now_ms() + r.timeout_ms;
     for (;;) {
         if (now_ms() > deadline) {
@@ -168,17 +197,13 @@ Result run_pty(const Run& r) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();
+            if (r.steps[step].signal != 0) kill(c.pid, r.steps[step].signal);
             const std::string& s = r.steps[step].send;
             if (!s.empty() && write(master, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
                 break;
             ++step;
             // Each step is a separate key press: let the program take it before the next.
             if (step < r.steps.size()) usleep(20000);
-        }
-        if (step == r.steps.size() && r.signal_after_steps != 0 && !signalled) {
-            usleep(50000);
-            kill(c.pid, r.signal_after_steps);
-            signalled = true;
         }
         if (c.poll_exit()) {
             drain(master, res.out);

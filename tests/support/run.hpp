@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program the way a user does: in a directory of its own, keys from a pipe or
 // from a pseudo-terminal, every byte of its output kept.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,11 @@ namespace zqtest {
 enum class Via { pipe, pty };
 
 // On a terminal the keys are sent in steps: each step waits until the output holds the
-// given text (from the start of the output), then sends its bytes.
+// given text (from the start of the output), then sends the signal, if any, and its bytes.
 struct Step {
     std::string wait_for;
     std::string send;
+    int signal = 0;
 };
 
 struct Run {
@@ -22,9 +24,14 @@ struct Run {
     Via via = Via::pipe;
     std::string input;          // pipe: written at once, then closed
     std::vector<Step> steps;    // pty: sent in order
-    int signal_after_steps = 0;  // pty: sent to the program once every step is done
     std::vector<std::string> env = {"LC_ALL=C"};
     int timeout_ms = 10000;
+    bool background = false;         // pty: run in a background process group of the terminal
+    bool output_unread = false;      // pipe: standard output is a pipe that nobody reads
+    bool nonblocking_input = false;  // standard input shared with O_NONBLOCK set
+    // Called each time the program stops, before it is continued; without it a stop ends
+    // the run (the program is killed). With it, the program has a process group of its own.
+    std::function<void()> on_stop = nullptr;
 };
 
 struct Result {
@@ -32,6 +39,7 @@ struct Result {
     std::string err;  // standard error
     int status = -1;  // exit status, or -1 when the program did not exit by itself
     int signal = 0;
+    int stopped_by = 0;  // the signal of the program's last stop
     bool timed_out = false;
     bool steps_done = false;             // pty: every step's text appeared and was answered
     bool terminal_restored = true;       // pty: the terminal's settings equal those before
