@@ -15,6 +15,7 @@ namespace {
 termios saved, raw;
 volatile sig_atomic_t keys_fd = -1;  // -1: no terminal of ours
 volatile sig_atomic_t is_raw = 0;
+bool output_here;  // the programs write to the same terminal
 
 bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
@@ -36,21 +37,29 @@ void set_mode(int fd, const termios& mode) {
 
 }  // namespace
 
+// A program started in the background takes the terminal when it reaches the foreground.
 void terminal_open(Keys keys) {
-    if (keys != Keys::raw || !isatty(0) || !in_foreground(0) || tcgetattr(0, &saved) != 0) return;
-    raw = saved;
-    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (same_terminal(0, 1) || same_terminal(0, 2)) raw.c_oflag &= ~OPOST;
+    if (keys != Keys::raw || !isatty(0)) return;
+    output_here = same_terminal(0, 1) || same_terminal(0, 2);
     keys_fd = 0;
     terminal_resume();
 }
 
+// The mode to put back is taken each time the terminal is ours again: the shell may have
+// changed it while the program was stopped. Raw mode is set again also when it ought to be
+// on already (after SIGSTOP, which leaves no chance to restore).
 void terminal_resume() {
     const int fd = keys_fd;
-    if (fd < 0 || is_raw || !in_foreground(fd)) return;
+    if (fd < 0 || !in_foreground(fd)) return;
+    if (!is_raw) {
+        if (tcgetattr(fd, &saved) != 0) return;
+        raw = saved;
+        raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (output_here) raw.c_oflag &= ~OPOST;
+    }
     set_mode(fd, raw);
     is_raw = 1;
 }

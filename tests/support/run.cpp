@@ -197,7 +197,10 @@ Result run_pty(const Run& r) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();
-            if (r.steps[step].signal != 0) kill(c.pid, r.steps[step].signal);
+            if (r.steps[step].signal != 0) {
+                const pid_t foreground = tcgetpgrp(master);
+                kill(foreground > 0 ? -foreground : c.pid, r.steps[step].signal);
+            }
             const std::string& s = r.steps[step].send;
             if (!s.empty() && write(master, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
                 break;

@@ -10,7 +10,8 @@ namespace zqtest {
 enum class Via { pipe, pty };
 
 // On a terminal the keys are sent in steps: each step waits until the output holds the
-// given text (from the start of the output), then sends the signal, if any, and its bytes.
+// given text (searched from where the step before found its own), then sends the signal,
+// if any, to the terminal's foreground process group, and its bytes.
 struct Step {
     std::string wait_for;
     std::string send;
