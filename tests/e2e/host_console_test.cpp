@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ TEST_P(EndingSignal, RestoresTheTerminalThenEndsAsTheSignalDoes) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::ValuesIn(ending_signals()),
                          [](const auto& info) { return info.param.name; });
 
+void PrintTo(const Program* p, std::ostream* os) { *os << p->name; }
+
 class Shared : public testing::TestWithParam<const Program*> {};
 
 // Signals that the caller left ignored stay ignored (nohup, trap '' INT); SIGPIPE and
@@ -84,20 +87,29 @@ TEST_P(Shared, IgnoredSignalsStayIgnored) {
     EXPECT_TRUE(res.terminal_restored);
 }
 
-// Whoever shares standard input may have set O_NONBLOCK on it: no key yet means wait.
-TEST_P(Shared, NonBlockingInputIsWaitedFor) {
-    const Program& p = *GetParam();
-    Scratch s;
-    zqtest::Run r = at_terminal(bin(p.name), s.dir(), {{p.ready, ""}, {"", p.stop}});
-    r.nonblocking_input = true;
-    const Result res = run(r);
-    ASSERT_FALSE(res.timed_out);
-    EXPECT_TRUE(res.steps_done);
-    EXPECT_EQ(res.status, p.stop_status);
-}
-
 INSTANTIATE_TEST_SUITE_P(Programs, Shared, testing::Values(&zqset, &zqcode),
                          [](const auto& info) { return std::string(info.param->name); });
+
+// Whoever shares standard input may have set O_NONBLOCK on it: no key yet means wait, not
+// the end of input. Each program is already waiting when its key comes.
+TEST(NonBlockingInput, ZqsetWaitsForTheAnswer) {
+    Scratch s;
+    zqtest::Run r = at_terminal(bin("zqset"), s.dir(), {{zqset.ready, ""}, {"", "y"}});
+    r.nonblocking_input = true;
+    const Result res = run(r);
+    EXPECT_EQ(res.status, 1) << "no zq.cfg: the answer was yes";
+    EXPECT_EQ(res.out, crlf(texts::zqset_banner + texts::updating));
+}
+
+TEST(NonBlockingInput, ZqcodeWaitsForKeys) {
+    Scratch s;
+    zqtest::Run r = at_terminal(bin("zqcode"), s.dir(), {{zqcode.ready, ""}, {"", "a"}, {line("0x0061"), "\x1b"}});
+    r.nonblocking_input = true;
+    const Result res = run(r);
+    EXPECT_TRUE(res.steps_done);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, crlf(texts::zqcode_banner) + line("0x0061") + line("0x001b"));
+}
 
 // Output failures are not examined: `printf y | zqset | true` updates ZQ.EXE and ends with 0.
 TEST(ClosedOutput, ZqsetStillUpdates) {
@@ -178,45 +190,75 @@ TEST(Utf8Keys, Cp932AndBrokenSequences) {
 }
 
 // Started with & at an interactive shell, a program that reads no keys from the terminal
-// leaves it alone and is not stopped for it.
-TEST(Background, ProgramsThatReadNoTerminalAreNotStopped) {
+// leaves it alone and is not stopped for it; one that reads keys there stops when it first
+// reads (SIGTTIN), not for a change of the terminal's settings (SIGTTOU), its banner shown.
+TEST(Background, TerminalLeftAloneFromTheBackground) {
     Scratch s;
-    const std::vector<zqtest::Run> runs = {
-        {.program = bin("padmode"), .args = {"ON"}, .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + s.path("keytab")}},
-        {.program = "/bin/sh", .args = {"-c", "exec \"$0\" </dev/null", bin("zqcode")}},
-        {.program = "/bin/sh", .args = {"-c", "exec \"$0\" </dev/null", bin("zqset")}, .dir = s.dir()},
+    struct Case {
+        zqtest::Run run;
+        int stopped_by, status;
     };
-    for (zqtest::Run r : runs) {
+    const std::vector<Case> cases = {
+        {{.program = bin("padmode"), .args = {"ON"}, .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + s.path("keytab")}}, 0, 0},
+        {{.program = "/bin/sh", .args = {"-c", "exec \"$0\" </dev/null", bin("zqcode")}}, 0, 0},
+        {{.program = "/bin/sh", .args = {"-c", "exec \"$0\" </dev/null", bin("zqset")}, .dir = s.dir()}, 0, 78},
+        {{.program = bin("zqcode")}, SIGTTIN, -1},
+    };
+    for (const Case& c : cases) {
+        zqtest::Run r = c.run;
         r.via = Via::pty;
         r.background = true;
         const Result res = run(r);
-        EXPECT_FALSE(res.timed_out) << r.args[0];
-        EXPECT_EQ(res.stopped_by, 0) << r.args[0];
-        EXPECT_EQ(res.status, r.program == "/bin/sh" && r.dir == s.dir() ? 78 : 0) << r.args[0];
-        EXPECT_TRUE(res.terminal_restored);
+        const std::string name = r.args.empty() ? r.program : r.args.back();
+        EXPECT_FALSE(res.timed_out) << name;
+        EXPECT_EQ(res.stopped_by, c.stopped_by) << name;
+        EXPECT_EQ(res.status, c.status) << name;
+        EXPECT_TRUE(res.terminal_restored) << name;
+        if (c.stopped_by == SIGTTIN) {
+            EXPECT_EQ(res.out.find("ZQSET.EXE key code display"), 0u) << name;
+        }
     }
     EXPECT_EQ(s.read("keytab").substr(0, 5), "0x15 ");
 }
 
-// Stopped with SIGTSTP and brought back with fg at an interactive shell, ZQCODE reads raw
-// keys again: no echo, and ESC alone ends it.
-TEST(JobControl, RawAgainAfterStopAndFg) {
+// SIGTSTP puts the terminal's settings back while the program is stopped; on SIGCONT it
+// reads raw keys again: no echo, and ESC alone ends it.
+TEST(JobControl, StopRestoresAndContinueMakesRawAgain) {
+    for (const Program* p : {&zqcode, &zqset}) {
+        Scratch s;
+        zqtest::Run r = at_terminal(bin(p->name), s.dir(),
+                                    {{p->ready, "", SIGTSTP}, {.send = p->stop, .after_stops = 1}});
+        r.on_stop = [](int) {};
+        r.timeout_ms = 5000;
+        const Result res = run(r);
+        EXPECT_TRUE(res.steps_done) << p->name;
+        EXPECT_EQ(res.stopped_by, SIGTSTP) << p->name;
+        EXPECT_TRUE(res.restored_while_stopped) << p->name;
+        EXPECT_EQ(res.status, p->stop_status) << p->name;
+        const std::string tail = p == &zqcode ? line("0x001b") : "";
+        EXPECT_EQ(res.out.substr(res.out.find(p->ready) + p->ready.size()), tail) << p->name << ": no echo";
+        EXPECT_TRUE(res.terminal_restored) << p->name;
+    }
+}
+
+// SIGSTOP leaves no chance to restore; while the program is stopped a shell puts the
+// terminal back to its usual mode; on SIGCONT the program makes it raw again.
+TEST(JobControl, ContinueAfterStopSignalMakesRawAgain) {
     Scratch s;
-    const std::string zqcode_path = bin("zqcode");
-    zqtest::Run r = at_terminal("/bin/sh", s.dir(),
-                                {{"$ ", zqcode_path + "\r"},
-                                 {zqcode.ready, "", SIGTSTP},
-                                 {"Stopped", "fg\r"},
-                                 {"fg\r\n" + zqcode_path + "\r\n", ""},
-                                 {"", "a"},
-                                 {line("0x0061"), "\x1b"},
-                                 {line("0x001b"), "exit\r"}});
-    r.args = {"-c", "exec /bin/bash --norc --noprofile -i 2>&1"};  // the prompt goes to standard error
-    r.env = {"LC_ALL=C", "PS1=$ ", "TERM=dumb", "PATH=/usr/bin:/bin"};
+    zqtest::Run r = at_terminal(bin("zqcode"), s.dir(),
+                                {{zqcode.ready, "", SIGSTOP}, {.send = "a", .after_stops = 1}, {line("0x0061"), "\x1b"}});
+    r.on_stop = [](int terminal) {
+        termios mode;
+        tcgetattr(terminal, &mode);
+        mode.c_lflag |= ICANON | ECHO | ISIG;
+        mode.c_oflag |= OPOST;
+        tcsetattr(terminal, TCSANOW, &mode);
+    };
     r.timeout_ms = 5000;
     const Result res = run(r);
-    EXPECT_TRUE(res.steps_done) << res.out;
+    EXPECT_TRUE(res.steps_done);
     EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, crlf(texts::zqcode_banner) + line("0x0061") + line("0x001b"));
 }
 
 }  // namespace

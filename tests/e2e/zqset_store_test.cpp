@@ -183,7 +183,7 @@ TEST(ZqsetStore, StopSignalWaitsForTheFlush) {
     make_case_files(c, s.dir());
     std::vector<std::string> while_stopped;
     zqtest::Run run_it = hooked(s, "pwrite", "kill -TSTP $PPID");
-    run_it.on_stop = [&] { while_stopped.push_back(s.read("ZQ.EXE")); };
+    run_it.on_stop = [&](int) { while_stopped.push_back(s.read("ZQ.EXE")); };
     const Result r = run(run_it);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.stopped_by, SIGTSTP);

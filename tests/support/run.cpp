@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -69,15 +70,21 @@ struct Child {
     pid_t pid = -1;
     bool exited = false;
     int status = 0;
+    int terminal = -1;  // pty: the slave, and its mode before the run
+    termios before{};
     bool poll_exit() {
         if (exited || waitpid(pid, &status, WNOHANG | WUNTRACED) != pid) return exited;
         if (!WIFSTOPPED(status)) return exited = true;
         res.stopped_by = WSTOPSIG(status);
+        ++res.stops;
+        termios now;
+        if (terminal >= 0 && tcgetattr(terminal, &now) == 0 && !same_mode(before, now))
+            res.restored_while_stopped = false;
         if (!run.on_stop) {
             kill_and_reap();
             return true;
         }
-        run.on_stop();
+        run.on_stop(terminal);
         kill(pid, SIGCONT);
         return false;
     }
@@ -90,17 +97,43 @@ struct Child {
     }
 };
 
-// Another process group takes the terminal's foreground, as a shell does for a job started
-// with &; it ends with the SIGHUP that the session's end sends it.
-void put_in_background(int terminal, std::initializer_list<int> close_in_helper) {
-    const pid_t helper = fork();
-    if (helper == 0) {
+// A helper process that idles until its parent ends.
+[[noreturn]] void idle(std::initializer_list<int> fds_to_close) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (int fd : fds_to_close) close(fd);
+    for (;;) pause();
+}
+
+// The program leads the terminal's session. As for a job under a shell, its process group
+// gets a member whose parent is in another group of the session: a group that is not
+// orphaned is stopped by SIGTSTP, SIGTTIN and SIGTTOU, where an orphaned one drops them
+// and gets EIO for terminal access. With background, another group takes the foreground,
+// as a shell does for a job started with &.
+void act_as_a_job(int terminal, bool background, std::initializer_list<int> fds) {
+    const pid_t group = getpid();
+    int joined[2];
+    if (pipe(joined) != 0) _exit(126);
+    if (fork() == 0) {
         setpgid(0, 0);
-        for (int fd : close_in_helper) close(fd);
-        for (;;) pause();
+        if (fork() == 0) {
+            setpgid(0, group);
+            if (write(joined[1], "", 1) != 1) _exit(126);
+            idle(fds);
+        }
+        idle(fds);
     }
-    setpgid(helper, helper);
-    tcsetpgrp(terminal, helper);
+    char c;
+    if (read(joined[0], &c, 1) != 1) _exit(126);
+    close(joined[0]);
+    close(joined[1]);
+    if (!background) return;
+    const pid_t foreground = fork();
+    if (foreground == 0) {
+        setpgid(0, 0);
+        idle(fds);
+    }
+    setpgid(foreground, foreground);
+    tcsetpgrp(terminal, foreground);
 }
 
 Result run_pipe(const Run& r) {
@@ -167,11 +200,13 @@ Result run_pty(const Run& r) {
     termios before;
     tcgetattr(slave, &before);
     Child c{r, res};
+    c.terminal = slave;
+    c.before = before;
     c.pid = fork();
     if (c.pid == 0) {
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
-        if (r.background) put_in_background(slave, {master, slave, err[0], err[1]});
+        act_as_a_job(slave, r.background, {master, slave, err[0], err[1]});
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(err[1], 2);
@@ -193,7 +228,7 @@ Result run_pty(const Run& r) {
         poll(p, 2, 20);
         drain(master, res.out);
         if (err_open) err_open = drain(err[0], res.err);
-        while (step < r.steps.size()) {
+        while (step < r.steps.size() && res.stops >= r.steps[step].after_stops) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();

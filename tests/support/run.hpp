@@ -9,13 +9,15 @@ namespace zqtest {
 
 enum class Via { pipe, pty };
 
-// On a terminal the keys are sent in steps: each step waits until the output holds the
-// given text (searched from where the step before found its own), then sends the signal,
-// if any, to the terminal's foreground process group, and its bytes.
+// On a terminal the keys are sent in steps: each step waits until the program has stopped
+// after_stops times in all and the output holds the given text (searched from where the step
+// before found its own), then sends the signal, if any, to the terminal's foreground process
+// group, and its bytes.
 struct Step {
     std::string wait_for;
     std::string send;
     int signal = 0;
+    int after_stops = 0;
 };
 
 struct Run {
@@ -27,12 +29,15 @@ struct Run {
     std::vector<Step> steps;    // pty: sent in order
     std::vector<std::string> env = {"LC_ALL=C"};
     int timeout_ms = 10000;
-    bool background = false;         // pty: run in a background process group of the terminal
+    // pty: the program runs as a job under a shell would (a process group that SIGTSTP
+    // stops), in the foreground or, with background, not.
+    bool background = false;
     bool output_unread = false;      // pipe: standard output is a pipe that nobody reads
     bool nonblocking_input = false;  // standard input shared with O_NONBLOCK set
-    // Called each time the program stops, before it is continued; without it a stop ends
-    // the run (the program is killed). With it, the program has a process group of its own.
-    std::function<void()> on_stop = nullptr;
+    // Called each time the program stops, before it is continued, with the terminal (pty) or
+    // -1; without it a stop ends the run (the program is killed). With it, a program on
+    // pipes has a process group of its own.
+    std::function<void(int terminal)> on_stop = nullptr;
 };
 
 struct Result {
@@ -41,6 +46,8 @@ struct Result {
     int status = -1;  // exit status, or -1 when the program did not exit by itself
     int signal = 0;
     int stopped_by = 0;  // the signal of the program's last stop
+    int stops = 0;
+    bool restored_while_stopped = true;  // pty: at every stop, the terminal's settings as before
     bool timed_out = false;
     bool steps_done = false;             // pty: every step's text appeared and was answered
     bool terminal_restored = true;       // pty: the terminal's settings equal those before
