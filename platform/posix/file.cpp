@@ -117,7 +117,8 @@ int file_size(File file, std::uint32_t* size) {
     return 0;
 }
 
-int file_flush(File file) { return fsync(file) == 0 ? 0 : errno; }
+// The blocks' bytes and what is needed to read them back; the modification time may wait.
+int file_flush(File file) { return fdatasync(file) == 0 ? 0 : errno; }
 
 int file_id(File file, FileId* id) {
     struct stat st;

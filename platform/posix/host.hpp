@@ -16,10 +16,12 @@ void console_flush();  // writes out buffered output
 // never converted as Shift-JIS.
 void err_host_bytes(const char* text);
 
-// The terminal that keys are read from; all async-signal-safe but open.
-void terminal_open(Keys keys);
-void terminal_restore();  // its mode as found, for good
+// The terminal that keys are read from: whether there is one, when keys are read raw. It
+// is taken when the program is in the foreground, and so is left alone by a program started
+// in the background until it is brought to the foreground. All but open async-signal-safe.
+bool terminal_open(Keys keys);
+void terminal_resume();   // raw, when in the foreground
 void terminal_suspend();  // its mode as found, while the program is stopped
-void terminal_resume();   // raw again, when in the foreground
+void terminal_restore();  // its mode as found, for good
 
 }  // namespace plat::host

@@ -68,18 +68,31 @@ bool ends_program(int sig) {
     }
 }
 
-// A signal that the caller left ignored (nohup, trap '' INT) stays ignored. Output
-// failures are not examined, so a closed pipe must not end the program; a file size
+// Output failures are not examined, so a closed pipe must not end the program; a file size
 // limit gives a write error instead of an end without a message.
-void set_signals() {
+void ignore_output_signals() {
+    handle(SIGPIPE, SIG_IGN);
+    handle(SIGXFSZ, SIG_IGN);
+}
+
+// While the terminal is raw, every signal that ends or stops the program puts it back
+// first. A signal that the caller left ignored (nohup, trap '' INT) stays ignored.
+void catch_terminal_signals() {
     for (int sig = 1; sig <= SIGRTMAX; ++sig) {
         struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        if (sig == SIGPIPE || sig == SIGXFSZ) handle(sig, SIG_IGN);
-        else if (sig == SIGTSTP) handle(sig, on_stop);
+        if (sig == SIGPIPE || sig == SIGXFSZ || sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        if (sig == SIGTSTP) handle(sig, on_stop);
         else if (sig == SIGCONT) handle(sig, on_continue);
         else if (ends_program(sig)) handle(sig, on_fatal_signal);
     }
+}
+
+// The character set of the display matters only at a terminal.
+bool utf8_terminal() {
+    if (!isatty(0) && !isatty(1) && !isatty(2)) return false;
+    setlocale(LC_CTYPE, "");
+    return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 }  // namespace
@@ -98,11 +111,12 @@ void hold_interrupts(bool held) {
 }
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
-    setlocale(LC_ALL, "");
-    const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    set_signals();
-    host::terminal_open(keys);
-    host::console_open(utf8);
+    ignore_output_signals();
+    if (host::terminal_open(keys)) {
+        catch_terminal_signals();
+        host::terminal_resume();
+    }
+    host::console_open(utf8_terminal());
     const int status = program(argc, argv);
     finish();
     return status & 0xFF;

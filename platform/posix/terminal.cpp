@@ -37,12 +37,11 @@ void set_mode(int fd, const termios& mode) {
 
 }  // namespace
 
-// A program started in the background takes the terminal when it reaches the foreground.
-void terminal_open(Keys keys) {
-    if (keys != Keys::raw || !isatty(0)) return;
+bool terminal_open(Keys keys) {
+    if (keys != Keys::raw || !isatty(0)) return false;
     output_here = same_terminal(0, 1) || same_terminal(0, 2);
     keys_fd = 0;
-    terminal_resume();
+    return true;
 }
 
 // The mode to put back is taken each time the terminal is ours again: the shell may have

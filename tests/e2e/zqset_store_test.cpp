@@ -21,7 +21,7 @@ using texts::crlf;
 
 // ZQSET on the patched case, with a shell command run at a point of its run.
 zqtest::Run hooked(const Scratch& s, const char* at, const std::string& command) {
-    return {.program = bin("zqset"),
+    return {.program = preloadable("zqset"),
             .dir = s.dir(),
             .input = "y",
             .env = {"LC_ALL=C", "LD_PRELOAD=" + lib("zq_hook.so"), std::string("ZQHOOK_AT=") + at,

@@ -273,5 +273,6 @@ bool strace_works() { return system("strace -o /dev/null true >/dev/null 2>&1") 
 
 std::string bin(const std::string& name) { return std::string(ZQ_BIN_DIR) + "/" + name; }
 std::string lib(const std::string& name) { return std::string(ZQ_LIB_DIR) + "/" + name; }
+std::string preloadable(const std::string& name) { return lib("dynamic/" + name); }
 
 }  // namespace zqtest

@@ -64,5 +64,8 @@ bool strace_works();
 // Paths in the build tree: programs, and test libraries such as zq_shortio.so.
 std::string bin(const std::string& name);
 std::string lib(const std::string& name);
+// A program linked dynamically, for a test that preloads a library into it; the programs
+// themselves are linked statically.
+std::string preloadable(const std::string& name);
 
 }  // namespace zqtest
