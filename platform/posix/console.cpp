@@ -38,26 +38,24 @@ Stream err_stream{2, true, false, 0, false, {}, 0};
 void write_converted(Stream& s, bool last) {
     static char out[3 * (sizeof s.buf + 1)];
     size_t n = 0;
-    auto put_byte = [&](std::uint8_t b) {
-        const std::uint16_t c = host::cp932_single[b];
-        n += c == host::cp932_none ? (out[n] = static_cast<char>(b), 1) : host::put_utf8(c, out + n);
-    };
     for (size_t i = 0; i < s.used; ++i) {
         const auto b = static_cast<std::uint8_t>(s.buf[i]);
         if (s.has_pending) {
             s.has_pending = false;
-            const auto lead = static_cast<std::uint8_t>(s.pending);
-            if (const std::uint16_t c = host::cp932_pair(lead, b)) {
+            if (const std::uint16_t c = host::cp932_pair(static_cast<std::uint8_t>(s.pending), b)) {
                 n += host::put_utf8(c, out + n);
                 continue;
             }
-            out[n++] = static_cast<char>(lead);
+            out[n++] = s.pending;
         }
-        if (host::cp932_single[b] == host::cp932_lead) {
+        const std::uint16_t c = host::cp932_single[b];
+        if (c == host::cp932_lead) {
             s.pending = static_cast<char>(b);
             s.has_pending = true;
+        } else if (c == host::cp932_none) {
+            out[n++] = static_cast<char>(b);
         } else {
-            put_byte(b);
+            n += host::put_utf8(c, out + n);
         }
     }
     if (last && s.has_pending) {
