@@ -71,11 +71,13 @@ int choose_path() {
     return n < 0 || static_cast<size_t>(n) + temp_suffix >= sizeof table_path ? name_too_long : 0;
 }
 
-// What root makes in a directory that another user owns belongs to that user.
-int give_to_directory_owner(const char* path, const char* dir, int fd) {
+// What root makes in a directory that another user owns belongs to that user, and to that
+// directory's group: the new file open as fd, else the new directory at path (a symlink
+// put there meanwhile is not followed).
+int give_to_owner_of(const char* dir, int fd, const char* path) {
     struct stat d;
     if (geteuid() != 0 || stat(dir, &d) != 0 || d.st_uid == 0) return 0;
-    const int r = fd >= 0 ? fchown(fd, d.st_uid, d.st_gid) : chown(path, d.st_uid, d.st_gid);
+    const int r = fd >= 0 ? fchown(fd, d.st_uid, d.st_gid) : lchown(path, d.st_uid, d.st_gid);
     return r == 0 ? 0 : errno;
 }
 
@@ -91,7 +93,7 @@ void make_parents(char* path) {
     for (char* p = path + 1; *p; ++p) {
         if (*p != '/') continue;
         *p = 0;
-        if (mkdir(path, 0700) == 0) give_to_directory_owner(path, directory_of(path).c_str(), -1);
+        if (mkdir(path, 0700) == 0) give_to_owner_of(directory_of(path).c_str(), -1, path);
         *p = '/';
     }
 }
@@ -152,18 +154,22 @@ void parse_table(const std::string& text, Table& t) {
     }
 }
 
+// The table as it was: whether there was one, and its status.
+struct OldTable {
+    bool exists;
+    struct stat st;
+};
+
 // Only a regular file of at most 1 MiB is a table: a device, FIFO or socket is neither
-// opened for long nor read. *old is the table's status, st_nlink 0 when there is none.
-int read_table(Table& t, struct stat* old) {
-    old->st_nlink = 0;
-    if (lstat(target, old) == 0 && !S_ISREG(old->st_mode)) return S_ISDIR(old->st_mode) ? EISDIR : not_regular;
+// opened for long nor read.
+int read_table(Table& t, OldTable* old) {
+    old->exists = false;
+    if (lstat(target, &old->st) == 0 && !S_ISREG(old->st.st_mode)) return S_ISDIR(old->st.st_mode) ? EISDIR : not_regular;
     const int fd = open(target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        old->st_nlink = 0;
-        return errno == ENOENT ? 0 : errno;
-    }
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    old->exists = true;
     std::string text;
-    int error = fstat(fd, old) != 0 ? errno : !S_ISREG(old->st_mode) ? not_regular : 0;
+    int error = fstat(fd, &old->st) != 0 ? errno : !S_ISREG(old->st.st_mode) ? not_regular : 0;
     char buf[4096];
     while (error == 0) {
         const ssize_t r = read(fd, buf, sizeof buf);
@@ -179,18 +185,19 @@ int read_table(Table& t, struct stat* old) {
 }
 
 // The new table keeps the old one's owner, group and permission bits, set-id bits aside.
-int take_owner_and_mode(int fd, const char* temp, const std::string& dir, const struct stat& old) {
-    if (old.st_nlink == 0) return give_to_directory_owner(temp, dir.c_str(), fd);
+int take_owner_and_mode(int fd, const std::string& dir, const OldTable& old) {
+    if (!old.exists) return give_to_owner_of(dir.c_str(), fd, nullptr);
     struct stat now;
     if (fstat(fd, &now) != 0) return errno;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0) return errno;
-    return fchmod(fd, old.st_mode & 0777) == 0 ? 0 : errno;
+    if ((now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) && fchown(fd, old.st.st_uid, old.st.st_gid) != 0)
+        return errno;
+    return fchmod(fd, old.st.st_mode & 0777) == 0 ? 0 : errno;
 }
 
 // The new table goes to a file beside the old one and replaces it in one rename, so the
 // table is never seen half written. Signals wait meanwhile, so that the temporary file is
 // renamed or removed whatever comes.
-int write_table(const Table& t, const std::string& dir, const struct stat& old) {
+int write_table(const Table& t, const std::string& dir, const OldTable& old) {
     std::string text;
     for (const auto& [key, data] : t.keys) text += key_line(key, data);
     text += t.others;
@@ -199,7 +206,7 @@ int write_table(const Table& t, const std::string& dir, const struct stat& old) 
     hold_interrupts(true);
     const int fd = mkostemp(temp, O_CLOEXEC);
     int error = fd < 0 ? errno : host::write_all(fd, text.data(), text.size());
-    if (error == 0) error = take_owner_and_mode(fd, temp, dir, old);
+    if (error == 0) error = take_owner_and_mode(fd, dir, old);
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (fd >= 0 && close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temp, target) != 0) error = errno;
@@ -210,13 +217,22 @@ int write_table(const Table& t, const std::string& dir, const struct stat& old) 
 
 int update_table(const std::string& dir) {
     Table t;
-    struct stat old;
+    OldTable old;
     if (const int error = read_table(t, &old); error != 0) return failure("read", error);
     for (const auto& [key, data] : pending.keys) set_key(t, key, data);
     return failure("write", write_table(t, dir, old));
 }
 
-int commit() {
+}  // namespace
+
+bool key_service_present() { return true; }
+
+int key_assign(std::uint16_t key, const KeyData& data) {
+    set_key(pending, key, data);
+    return 0;
+}
+
+int key_assign_commit() {
     if (const int error = choose_path(); error != 0) return error;
     if (strcmp(path_from, "PADMODE_KEYTAB") != 0) make_parents(table_path);
     if (const int error = resolve_target(); error != 0) return failure("read", error);
@@ -230,17 +246,6 @@ int commit() {
     close(dir_fd);
     return error;
 }
-
-}  // namespace
-
-bool key_service_present() { return true; }
-
-int key_assign(std::uint16_t key, const KeyData& data) {
-    set_key(pending, key, data);
-    return 0;
-}
-
-int key_assign_commit() { return commit(); }
 
 // The path and the system's reason are the host's own bytes: they go out unconverted.
 void key_assign_report(int error) {
