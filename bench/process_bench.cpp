@@ -1,12 +1,12 @@
-// Whole-process time of ZQSET on a synthetic ZQ.EXE next to a plain rewrite of the same file
-// that flushes it too (dd onto itself), median of several runs, and ZQSET's peak memory.
-//   bench_process ZQSET ZQ_CFG SIZE FILLER RUNS
+// Whole-process time of ZQSET on a synthetic ZQ.EXE next to two baselines run side by side,
+// median of several runs, and ZQSET's peak memory:
+//   dd     a plain rewrite of the same file that flushes it too (dd onto itself)
+//   true   /bin/true, process start alone
+//   floor  bench_floor: process start and one flush of the two block ranges written back,
+//          the least that a run which writes ZQ.EXE safely can cost
+//   bench_process ZQSET ZQ_CFG SIZE FILLER RUNS  (bench_floor beside bench_process)
 // Each run gets a fresh, flushed copy of the image; only the program run is timed.
-// A second baseline does what ZQSET's design asks of any implementation: read the whole
-// file into one block allocated as the host image is, write it back and flush it
-//   bench_process --whole-rewrite FILE
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,36 +123,9 @@ bool parse_size(const char* s, std::size_t* v) {
     return *v > 8192;
 }
 
-int whole_rewrite(const char* path) {
-    const int fd = open(path, O_RDWR);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) return 1;
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    void* block = nullptr;
-    if (posix_memalign(&block, 2u << 20, size ? size : 1) != 0) return 1;
-    madvise(block, size, MADV_HUGEPAGE);
-    char* bytes = static_cast<char*>(block);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t r = read(fd, bytes + done, std::min<std::size_t>(size - done, 1u << 20));
-        if (r <= 0) return 1;
-        done += static_cast<std::size_t>(r);
-    }
-    for (done = 0; done < size;) {
-        const ssize_t w = pwrite(fd, bytes + done, std::min<std::size_t>(size - done, 1u << 20),
-                                 static_cast<off_t>(done));
-        if (w <= 0) return 1;
-        done += static_cast<std::size_t>(w);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) return 1;
-    free(block);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && strcmp(argv[1], "--whole-rewrite") == 0) return whole_rewrite(argv[2]);
     zqbench::Filler filler;
     std::size_t size = 0;
     const int runs = argc == 6 ? atoi(argv[5]) : 0;
@@ -193,14 +166,15 @@ int main(int argc, char** argv) {
 
     char* self = realpath("/proc/self/exe", nullptr);
     if (!self) return 2;
-    const std::vector<std::string> whole = {self, "--whole-rewrite", "ZQ.EXE"};
+    const std::string self_path = self;
     free(self);
-    std::vector<double> zq_ms, dd_ms, whole_ms;
+    const std::vector<std::string> floor = {self_path.substr(0, self_path.rfind('/') + 1) + "bench_floor", "ZQ.EXE"};
+    std::vector<double> zq_ms, dd_ms, true_ms, floor_ms;
     long zq_rss = 0, dd_rss = 0;
     int failed = 0;
     const std::vector<std::string> dd = {"/bin/dd", "if=ZQ.EXE", "of=ZQ.EXE", "bs=1M",
                                          "conv=notrunc,fsync", "status=none"};
-    // Alternate the two so that noise from elsewhere falls on both alike.
+    // Alternate them so that noise from elsewhere falls on both alike.
     for (int i = 0; i < runs; ++i) {
         if (!copy_file(master_path, exe_path)) return 2;
         const Result z = run(dir, {zqset}, "y");
@@ -212,20 +186,23 @@ int main(int argc, char** argv) {
         if (d.status != 0) ++failed;
         dd_ms.push_back(d.ms);
         dd_rss = std::max(dd_rss, d.max_rss_kib);
+        const Result t = run(dir, {"/bin/true"}, "");
+        if (t.status != 0) ++failed;
+        true_ms.push_back(t.ms);
         if (!copy_file(master_path, exe_path)) return 2;
-        const Result w = run(dir, whole, "");
-        if (w.status != 0) ++failed;
-        whole_ms.push_back(w.ms);
+        const Result f = run(dir, floor, "");
+        if (f.status != 0) ++failed;
+        floor_ms.push_back(f.ms);
     }
     unlink(exe_path.c_str());
     unlink(master_path.c_str());
     unlink((dir + "/zq.cfg").c_str());
     rmdir(dir.c_str());
 
-    const double zq = median(zq_ms), d = median(dd_ms), w = median(whole_ms);
+    const double zq = median(zq_ms), d = median(dd_ms), t = median(true_ms), f = median(floor_ms);
     const long file_kib = static_cast<long>(size / 1024);
-    printf("%-10s %9zu %9.1f %9.1f %6.2f %9.1f %6.2f %10ld %10ld\n", zqbench::filler_name(filler),
-           size / 1024, zq, d, zq / d, w, zq / w, zq_rss, file_kib + 4096);
+    printf("%-10s %8zu %7.2f %7.2f %5.2f %7.2f %5.2f %7.2f %5.2f %8ld %8ld\n", zqbench::filler_name(filler),
+           size / 1024, zq, d, zq / d, t, zq / t, f, f / t, zq_rss, file_kib + 4096);
     if (failed) {
         fprintf(stderr, "bench_process: %d run(s) did not end with status 0\n", failed);
         return 1;

@@ -7,6 +7,8 @@ function(zq_program name com_name com_limit)
   else()
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE zq_headers plat_posix)
+    # Linked statically: no loader work at start, which is most of a short run's time.
+    target_link_options(${name} PRIVATE -static-pie)
     install(TARGETS ${name} RUNTIME DESTINATION bin)
   endif()
 endfunction()

@@ -39,6 +39,8 @@ int run(int argc, char** argv) {
         const int r = plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
         if (failure == 0) failure = r;
     }
+    const int committed = plat::key_assign_commit();
+    if (failure == 0) failure = committed;
     if (failure == 0) return status::success;
     plat::key_assign_report(failure);
     return status::cannot_open;

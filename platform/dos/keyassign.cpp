@@ -32,6 +32,8 @@ int key_assign(std::uint16_t key, const KeyData& data) {
     return 0;
 }
 
+int key_assign_commit() { return 0; }  // each call has set its key
+
 void key_assign_report(int) { err("the key assignment service failed\n"); }
 
 }  // namespace plat

@@ -9,60 +9,64 @@
 #include "platform/console.hpp"
 
 #include <errno.h>
-#include <iconv.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "platform/crlf.hpp"
+#include "platform/posix/cp932.hpp"
 #include "platform/posix/host.hpp"
 
 namespace plat {
 namespace {
 
-const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
-
 struct Stream {
     int fd;
-    bool immediate;  // a terminal: no buffering
-    iconv_t to_utf8;  // no_iconv: bytes go out unchanged
-    char pending[2];  // a lead byte whose trail byte has not been written yet
-    size_t npending;
+    bool immediate;   // a terminal: no buffering
+    bool to_utf8;     // else bytes go out unchanged
+    char pending;     // a lead byte whose trail byte has not been written yet
+    bool has_pending;
     char buf[4096];
     size_t used;
 };
 
-Stream out_stream{1, false, no_iconv, {}, 0, {}, 0};
-Stream err_stream{2, true, no_iconv, {}, 0, {}, 0};
+Stream out_stream{1, false, false, 0, false, {}, 0};
+Stream err_stream{2, true, false, 0, false, {}, 0};
 
-// Converts Shift-JIS to UTF-8; a byte that does not convert goes out as it is.
+// Converts Shift-JIS to UTF-8; a byte that does not convert goes out as it is, and the byte
+// after a lead byte that makes no character with it is read afresh.
 void write_converted(Stream& s, bool last) {
-    static char in[sizeof s.buf + 2];
-    static char out[3 * sizeof in];
+    static char out[3 * (sizeof s.buf + 1)];
     size_t n = 0;
-    for (size_t i = 0; i < s.npending; ++i) in[n++] = s.pending[i];
-    for (size_t i = 0; i < s.used; ++i) in[n++] = s.buf[i];
-    s.npending = 0;
-    char* ip = in;
-    size_t ileft = n;
-    char* op = out;
-    size_t oleft = sizeof out;
-    while (ileft > 0) {
-        if (iconv(s.to_utf8, &ip, &ileft, &op, &oleft) != static_cast<size_t>(-1)) break;
-        if (errno == EINVAL && !last) {  // a lead byte at the end: keep it for the next call
-            for (; ileft > 0; --ileft) s.pending[s.npending++] = *ip++;
-            break;
+    for (size_t i = 0; i < s.used; ++i) {
+        const auto b = static_cast<std::uint8_t>(s.buf[i]);
+        if (s.has_pending) {
+            s.has_pending = false;
+            if (const std::uint16_t c = host::cp932_pair(static_cast<std::uint8_t>(s.pending), b)) {
+                n += host::put_utf8(c, out + n);
+                continue;
+            }
+            out[n++] = s.pending;
         }
-        *op++ = *ip++;  // not Shift-JIS: unchanged
-        --ileft;
-        --oleft;
-        iconv(s.to_utf8, nullptr, nullptr, nullptr, nullptr);
+        const std::uint16_t c = host::cp932_single[b];
+        if (c == host::cp932_lead) {
+            s.pending = static_cast<char>(b);
+            s.has_pending = true;
+        } else if (c == host::cp932_none) {
+            out[n++] = static_cast<char>(b);
+        } else {
+            n += host::put_utf8(c, out + n);
+        }
     }
-    host::write_all(s.fd, out, static_cast<size_t>(op - out));  // the programs do not examine their output
+    if (last && s.has_pending) {
+        out[n++] = s.pending;
+        s.has_pending = false;
+    }
+    host::write_all(s.fd, out, n);  // the programs do not examine their output
 }
 
 void drain(Stream& s, bool last) {
-    if (s.to_utf8 != no_iconv) {
+    if (s.to_utf8) {
         write_converted(s, last);
     } else {
         host::write_all(s.fd, s.buf, s.used);
@@ -82,29 +86,43 @@ void write_text(Stream& s, const char* bytes, size_t count) {
 
 void open_stream(Stream& s, bool utf8_display) {
     s.immediate = s.immediate || isatty(s.fd);
-    if (utf8_display && isatty(s.fd)) s.to_utf8 = iconv_open("UTF-8", "CP932");
+    s.to_utf8 = utf8_display && isatty(s.fd);
 }
 
 // Key input.
 struct Keyboard {
-    iconv_t to_sjis;  // no_iconv: bytes are handed on unchanged
+    bool to_sjis;  // else bytes are handed on unchanged
     unsigned char queue[8];
     int head, tail;
+    int next;  // a byte read ahead, decoded afresh as the next key; -1 when none
     bool ended;
 };
-Keyboard keyboard{no_iconv, {}, 0, 0, false};
+Keyboard keyboard{false, {}, 0, 0, -1, false};
 
+// Standard input may have been left non-blocking by whoever shares it: then no byte yet
+// means wait, not the end.
 int read_byte() {
+    if (keyboard.next >= 0) {
+        const int b = keyboard.next;
+        keyboard.next = -1;
+        return b;
+    }
     unsigned char b;
     for (;;) {
         const ssize_t r = read(0, &b, 1);
         if (r == 1) return b;
         if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{0, POLLIN, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
         keyboard.ended = true;
         return no_key;
     }
 }
 
+// The length of a UTF-8 sequence by its first byte; 1 for a byte that starts none.
 int utf8_length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -112,29 +130,42 @@ int utf8_length(unsigned char lead) {
     return 1;
 }
 
-// Reads one typed character and queues its Shift-JIS bytes. A broken UTF-8 sequence is
-// queued as read; a character that Shift-JIS lacks yields nothing.
+// Whether b may stand at index i of a sequence that starts with lead: the second byte's
+// range rules out overlong forms, surrogates and code points above U+10FFFF.
+bool utf8_continues(unsigned char lead, int i, int b) {
+    int low = 0x80, high = 0xBF;
+    if (i == 1 && lead == 0xE0) low = 0xA0;
+    if (i == 1 && lead == 0xED) high = 0x9F;
+    if (i == 1 && lead == 0xF0) low = 0x90;
+    if (i == 1 && lead == 0xF4) high = 0x8F;
+    return b >= low && b <= high;
+}
+
+// Reads one typed character and queues its Shift-JIS bytes. The bytes of an invalid or cut
+// sequence are queued as they are, and the byte that cut it starts the next key; a
+// character that Shift-JIS lacks yields nothing.
 void read_character() {
     const int first = read_byte();
     if (first == no_key) return;
     unsigned char seq[4] = {static_cast<unsigned char>(first)};
     keyboard.head = keyboard.tail = 0;
-    const int len = keyboard.to_sjis == no_iconv ? 1 : utf8_length(seq[0]);
+    const int len = keyboard.to_sjis ? utf8_length(seq[0]) : 1;
     int n = 1;
     while (n < len) {
         const int b = read_byte();
         if (b == no_key) break;
+        if (!utf8_continues(seq[0], n, b)) {
+            keyboard.next = b;
+            break;
+        }
         seq[n++] = static_cast<unsigned char>(b);
-        if ((b & 0xC0) != 0x80) break;
     }
     if (n == len && len > 1) {
-        char* ip = reinterpret_cast<char*>(seq);
-        size_t ileft = static_cast<size_t>(n);
-        char* op = reinterpret_cast<char*>(keyboard.queue);
-        size_t oleft = sizeof keyboard.queue;
-        const size_t r = iconv(keyboard.to_sjis, &ip, &ileft, &op, &oleft);
-        iconv(keyboard.to_sjis, nullptr, nullptr, nullptr, nullptr);
-        keyboard.tail = r == static_cast<size_t>(-1) ? 0 : static_cast<int>(op - reinterpret_cast<char*>(keyboard.queue));
+        std::uint32_t c = seq[0] & (0x7F >> len);
+        for (int i = 1; i < n; ++i) c = c << 6 | (seq[i] & 0x3F);
+        const std::uint16_t code = host::cp932_encode(c);
+        if (code > 0xFF) keyboard.queue[keyboard.tail++] = static_cast<unsigned char>(code >> 8);
+        if (code != 0) keyboard.queue[keyboard.tail++] = static_cast<unsigned char>(code);
         return;
     }
     for (int i = 0; i < n; ++i) keyboard.queue[keyboard.tail++] = seq[i];
@@ -155,12 +186,21 @@ namespace host {
 void console_open(bool utf8_display) {
     open_stream(out_stream, utf8_display);
     open_stream(err_stream, utf8_display);
-    if (utf8_display && isatty(0)) keyboard.to_sjis = iconv_open("CP932", "UTF-8");
+    keyboard.to_sjis = utf8_display && isatty(0);
 }
 
 void console_flush() {
     drain(out_stream, true);
     drain(err_stream, true);
+}
+
+void err_host_bytes(const char* text) {
+    Stream& s = err_stream;
+    drain(s, true);
+    const bool conversion = s.to_utf8;
+    s.to_utf8 = false;
+    write_text(s, text, text_length(text));
+    s.to_utf8 = conversion;
 }
 
 }  // namespace host
@@ -187,7 +227,7 @@ int key_wait() {
 
 int key_waiting() {
     if (keyboard.head == keyboard.tail) {
-        if (keyboard.ended || !input_ready()) return no_key;
+        if (keyboard.next < 0 && (keyboard.ended || !input_ready())) return no_key;
         read_character();
         if (keyboard.head == keyboard.tail) return no_key;
     }

@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +118,8 @@ int file_size(File file, std::uint32_t* size) {
     return 0;
 }
 
-int file_flush(File file) { return fsync(file) == 0 ? 0 : errno; }
+// The blocks' bytes and what is needed to read them back; the modification time may wait.
+int file_flush(File file) { return fdatasync(file) == 0 ? 0 : errno; }
 
 int file_id(File file, FileId* id) {
     struct stat st;
@@ -140,6 +143,11 @@ int file_lock(File file) {
 }
 
 int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
+    // A write beyond the file size limit would fail after the bytes before it had changed.
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<unsigned long long>(pos) + count > limit.rlim_cur)
+        return EFBIG;
 #ifdef FALLOC_FL_KEEP_SIZE
     // Allocates what a sparse file lacks in the range and changes no byte of it.
     while (fallocate(file, FALLOC_FL_KEEP_SIZE, pos, count) != 0) {
@@ -169,6 +177,11 @@ int host::write_all(int fd, const void* bytes, size_t count) {
     while (count > 0) {
         const ssize_t w = write(fd, p, count);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd out{fd, POLLOUT, 0};
+            poll(&out, 1, -1);
+            continue;
+        }
         if (w < 0) return errno;
         if (w == 0) return ENOSPC;
         p += w;

@@ -6,14 +6,22 @@
 
 namespace plat::host {
 
-// Writes all count bytes, through short writes and interruptions; 0 or the error number
-// (ENOSPC when the system takes nothing more).
+// Writes all count bytes, through short writes, interruptions and a descriptor left
+// non-blocking; 0 or the error number (ENOSPC when the system takes nothing more).
 int write_all(int fd, const void* bytes, size_t count);
 
 void console_open(bool utf8_display);
 void console_flush();  // writes out buffered output
+// A line of the host's own bytes (a path, a system message) to standard error: LF as CR LF,
+// never converted as Shift-JIS.
+void err_host_bytes(const char* text);
 
-void terminal_open(Keys keys);
-void terminal_restore();  // async-signal-safe
+// The terminal that keys are read from: whether there is one, when keys are read raw. It
+// is taken when the program is in the foreground, and so is left alone by a program started
+// in the background until it is brought to the foreground. All but open async-signal-safe.
+bool terminal_open(Keys keys);
+void terminal_resume();   // raw, when in the foreground
+void terminal_suspend();  // its mode as found, while the program is stopped
+void terminal_restore();  // its mode as found, for good
 
 }  // namespace plat::host

@@ -1,5 +1,6 @@
 #include "platform/start.hpp"
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
@@ -11,45 +12,111 @@
 namespace plat {
 namespace {
 
+sigset_t mask_before_hold;
+
 void finish() {
     host::console_flush();
     host::terminal_restore();
 }
 
-// A signal that ends the program must not leave the terminal in raw mode.
+void handle(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+// The terminal goes back to its mode first, then the signal's default action ends the
+// program.
 void on_fatal_signal(int sig) {
     host::terminal_restore();
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-void catch_fatal_signals() {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    constexpr int fatal[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
-    for (int sig : fatal) sigaction(sig, &sa, nullptr);
+// The terminal goes back to its mode while the program is stopped, and raw again when it
+// continues in the foreground.
+void on_stop(int sig) {
+    const int saved_errno = errno;
+    host::terminal_suspend();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    handle(sig, on_stop);
+    host::terminal_resume();  // also when the stop was not taken (an orphaned process group)
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    host::terminal_resume();
+    errno = saved_errno;
+}
+
+bool ends_program(int sig) {
+    switch (sig) {
+    case SIGKILL: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+    case SIGCONT: case SIGCHLD: case SIGURG: case SIGWINCH:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Output failures are not examined, so a closed pipe must not end the program; a file size
+// limit gives a write error instead of an end without a message.
+void ignore_output_signals() {
+    handle(SIGPIPE, SIG_IGN);
+    handle(SIGXFSZ, SIG_IGN);
+}
+
+// While the terminal is raw, every signal that ends or stops the program puts it back
+// first. A signal that the caller left ignored (nohup, trap '' INT) stays ignored.
+void catch_terminal_signals() {
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+        struct sigaction old;
+        if (sig == SIGPIPE || sig == SIGXFSZ || sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        if (sig == SIGTSTP) handle(sig, on_stop);
+        else if (sig == SIGCONT) handle(sig, on_continue);
+        else if (ends_program(sig)) handle(sig, on_fatal_signal);
+    }
+}
+
+// The character set of the display matters only at a terminal.
+bool utf8_terminal() {
+    if (!isatty(0) && !isatty(1) && !isatty(2)) return false;
+    setlocale(LC_CTYPE, "");
+    return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 }  // namespace
 
+// Every signal but those that a fault raises, which cannot wait.
 void hold_interrupts(bool held) {
+    if (!held) {
+        sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+        return;
+    }
     sigset_t set;
-    sigemptyset(&set);
-    constexpr int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-    for (int sig : held_signals) sigaddset(&set, sig);
-    sigprocmask(held ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+    sigfillset(&set);
+    constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+    for (int sig : faults) sigdelset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
 }
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
-    // The character set is all that the console takes from the locale: a locale for the
-    // messages' language that the system lacks must not leave a UTF-8 terminal without it.
-    setlocale(LC_CTYPE, "");
-    const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    catch_fatal_signals();
-    host::terminal_open(keys);
-    host::console_open(utf8);
+    ignore_output_signals();
+    if (host::terminal_open(keys)) {
+        catch_terminal_signals();
+        host::terminal_resume();
+    }
+    host::console_open(utf8_terminal());
     const int status = program(argc, argv);
     finish();
     return status & 0xFF;

@@ -1,5 +1,9 @@
-// Terminal modes for the run: raw key input on standard input, and no output
-// post-processing on any terminal we write to, since the programs write CR LF themselves.
+// The terminal that keys are read from, in raw mode for the run: no echo, no line editing,
+// no signals or flow control from keys, no CR-to-LF translation. Output post-processing
+// goes off too when the programs write to that terminal, since they write CR LF
+// themselves. No other terminal is touched, and none from a background process group.
+#include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,41 +12,70 @@
 namespace plat::host {
 namespace {
 
-struct Saved {
-    int fd;
-    termios mode;
-};
-Saved saved[3];
-volatile int saved_count = 0;
+termios saved, raw;
+volatile sig_atomic_t keys_fd = -1;  // -1: no terminal of ours
+volatile sig_atomic_t is_raw = 0;
+bool output_here;  // the programs write to the same terminal
 
-void save_and_set(int fd, bool raw_input) {
-    termios mode;
-    if (!isatty(fd) || tcgetattr(fd, &mode) != 0) return;
-    saved[saved_count].fd = fd;
-    saved[saved_count].mode = mode;
-    saved_count = saved_count + 1;
-    mode.c_oflag &= ~OPOST;
-    if (raw_input) {
-        mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-        mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        mode.c_cc[VMIN] = 1;
-        mode.c_cc[VTIME] = 0;
-    }
-    tcsetattr(fd, TCSANOW, &mode);
+bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+bool same_terminal(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+// With SIGTTOU held, a process that has been put into the background meanwhile can still
+// put back the mode it changed, instead of being stopped.
+void set_mode(int fd, const termios& mode) {
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    tcsetattr(fd, TCSADRAIN, &mode);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
 
-void terminal_open(Keys keys) {
-    save_and_set(0, keys == Keys::raw);
-    save_and_set(1, false);
-    save_and_set(2, false);
+bool terminal_open(Keys keys) {
+    if (keys != Keys::raw || !isatty(0)) return false;
+    output_here = same_terminal(0, 1) || same_terminal(0, 2);
+    keys_fd = 0;
+    return true;
 }
 
-// Restores in reverse order: when the three are one terminal, its first saved mode wins.
+// The mode to put back is taken each time the terminal is ours again: the shell may have
+// changed it while the program was stopped. Raw mode is set again also when it ought to be
+// on already (after SIGSTOP, which leaves no chance to restore).
+void terminal_resume() {
+    const int fd = keys_fd;
+    if (fd < 0 || !in_foreground(fd)) return;
+    if (!is_raw) {
+        if (tcgetattr(fd, &saved) != 0) return;
+        raw = saved;
+        raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (output_here) raw.c_oflag &= ~OPOST;
+    }
+    set_mode(fd, raw);
+    is_raw = 1;
+}
+
+void terminal_suspend() {
+    const int fd = keys_fd;
+    if (fd < 0 || !is_raw) return;
+    set_mode(fd, saved);
+    is_raw = 0;
+}
+
+// The terminal is forgotten first, so that a SIGCONT meanwhile cannot make it raw again.
 void terminal_restore() {
-    for (int i = saved_count - 1; i >= 0; --i) tcsetattr(saved[i].fd, TCSADRAIN, &saved[i].mode);
-    saved_count = 0;
+    const int fd = keys_fd;
+    keys_fd = -1;
+    if (fd >= 0 && is_raw) set_mode(fd, saved);
+    is_raw = 0;
 }
 
 }  // namespace plat::host

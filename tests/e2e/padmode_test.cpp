@@ -103,17 +103,19 @@ TEST(Table, SwitchingAgainAndBack) {
 }
 
 // Other keys' lines stay in key order; lines of any other form stay as they are, after them,
-// a last line without LF included; the three keys' old lines are replaced.
+// a last line without LF included; the three keys' old lines are replaced. Key lines are
+// read in any letter case and with CR LF, and written as the program writes them.
 TEST(Table, OtherLinesKept) {
     Scratch s;
     s.write("keytab",
             "0x15 ff ff ff ff ff ff\n"
-            "# my keys\n"
-            "0x1A 1B 01 00 00 00 00\n"
-            "0x40 41 42 00 00 00 00\n"
+            "# my keys\r\n"
+            "0X1A 1B 01 00 00 00 00\n"
+            "0x40 41 4A 00 00 00 00\r\n"
             "0x01 7f 00 00 00 00 00\n"
             "\n"
             "0x16 1b 03 00 00 00 00 extra\n"
+            "0x016 1b 03 00 00 00 00\n"
             "tail");
     ASSERT_EQ(padmode_at(s, {"OFF"}).status, 0);
     EXPECT_EQ(s.read("keytab"),
@@ -121,11 +123,11 @@ TEST(Table, OtherLinesKept) {
               "0x15 00 00 00 00 00 00\n"
               "0x16 00 00 00 00 00 00\n"
               "0x1a 08 00 00 00 00 00\n"
-              "0x40 41 42 00 00 00 00\n"
-              "# my keys\n"
-              "0x1A 1B 01 00 00 00 00\n"
+              "0x40 41 4a 00 00 00 00\n"
+              "# my keys\r\n"
               "\n"
               "0x16 1b 03 00 00 00 00 extra\n"
+              "0x016 1b 03 00 00 00 00\n"
               "tail");
 }
 
@@ -229,19 +231,20 @@ TEST(Failure, UnwritableDirectory) {
     EXPECT_FALSE(s.exists("ro/keytab"));
 }
 
-// Every key is still tried after the first has failed: three attempts at a new table.
-TEST(Failure, AllThreeKeysAttempted) {
+// The three keys go into the table together, in one replacement.
+TEST(Table, OneReplacementForAllThreeKeys) {
     if (!strace_works()) GTEST_SKIP() << "strace is not available";
     Scratch s;
     const std::string trace = s.path("trace");
     const Result r = run(zqtest::Run{.program = "/usr/bin/strace",
-                                     .args = {"-f", "-e", "trace=openat", "-o", trace, bin("padmode"), "ON"},
-                                     .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + s.path("none/keytab")}});
-    EXPECT_EQ(r.status, 1);
+                                     .args = {"-f", "-e", "trace=rename", "-o", trace, bin("padmode"), "ON"},
+                                     .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + s.path("keytab")}});
+    EXPECT_EQ(r.status, 0);
     const std::string log = read_file(trace);
-    size_t attempts = 0;
-    for (size_t at = 0; (at = log.find("none/keytab.", at)) != std::string::npos; ++at) ++attempts;
-    EXPECT_EQ(attempts, 3u);
+    size_t renames = 0;
+    for (size_t at = 0; (at = log.find("rename(", at)) != std::string::npos; ++at) ++renames;
+    EXPECT_EQ(renames, 1u) << log;
+    EXPECT_EQ(s.read("keytab"), on_table);
 }
 
 }  // namespace

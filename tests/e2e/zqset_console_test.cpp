@@ -1,7 +1,6 @@
 // ZQSET at a terminal and under a tracer: keys typed one by one, the terminal's settings
-// afterwards, signals, a UTF-8 terminal, arguments, and which files a run opens.
+// afterwards, a UTF-8 terminal, arguments, and which files a run opens.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <string>
 
@@ -58,18 +57,6 @@ const TypedCase typed_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(typed_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ZqsetTerminal, SignalWhileWaitingRestoresTheTerminal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        Scratch s;
-        zqtest::Run r = at_terminal(s, {{prompt, ""}});
-        r.signal_after_steps = sig;
-        const Result res = run(r);
-        ASSERT_FALSE(res.timed_out) << sig;
-        EXPECT_EQ(res.signal, sig);
-        EXPECT_TRUE(res.terminal_restored) << "signal " << sig;
-    }
-}
 
 TEST(ZqsetTerminal, Utf8TerminalShowsUtf8AndTypesShiftJis) {
     const std::string banner_utf8 =

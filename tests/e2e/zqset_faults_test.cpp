@@ -35,7 +35,7 @@ const Fault faults[] = {
     {"disk_full", "pwrite64:error=ENOSPC:when=1", texts::write_error, 28, true},
     {"no_room_reserved", "fallocate:error=ENOSPC:when=2", texts::write_error, 28, true},
     {"write_fails_part_way", "pwrite64:error=EIO:when=2", texts::write_error, 5, false},
-    {"flush_fails", "fsync:error=EIO", texts::write_error, 5, false},
+    {"flush_fails", "fdatasync:error=EIO", texts::write_error, 5, false},
     {"close_fails", "close:error=EIO:when=2", texts::write_error, 5, false},
 };
 
@@ -80,12 +80,12 @@ TEST(ZqsetShortCounts, ReadsAndWritesAreCompletedInPieces) {
     c.attr_edits = {{336, std::string("\x02\x00", 2)}};
     Scratch s;
     make_case_files(c, s.dir());
-    const Result r = run({.program = bin("zqset"),
+    const Result r = run({.program = preloadable("zqset"),
                           .dir = s.dir(),
                           .input = "y",
                           .env = {"LC_ALL=C", "LD_PRELOAD=" + lib("zq_shortio.so"),
                                   "SHORTIO_MAX=100"}});
-    EXPECT_EQ(r.err, "") << "the shim must load";
+    EXPECT_EQ(r.err, "zq_shortio loaded\n") << "the shim must load";
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating));
     const std::string after = s.read("ZQ.EXE"), expected = expected_exe(c);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -31,6 +32,8 @@ long long now_ms() {
     for (const auto& e : r.env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     signal(SIGPIPE, SIG_DFL);
+    if (r.nonblocking_input) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    if (r.on_stop) setpgid(0, 0);  // a group of its own is never orphaned: a stop is taken
     execve(r.program.c_str(), argv.data(), envp.data());
     _exit(127);
 }
@@ -62,26 +65,83 @@ bool same_mode(const termios& a, const termios& b) {
 }
 
 struct Child {
+    const Run& run;
+    Result& res;
     pid_t pid = -1;
     bool exited = false;
     int status = 0;
+    int terminal = -1;  // pty: the slave, and its mode before the run
+    termios before{};
     bool poll_exit() {
-        if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
-        return exited;
+        if (exited || waitpid(pid, &status, WNOHANG | WUNTRACED) != pid) return exited;
+        if (!WIFSTOPPED(status)) return exited = true;
+        res.stopped_by = WSTOPSIG(status);
+        ++res.stops;
+        termios now;
+        if (terminal >= 0 && tcgetattr(terminal, &now) == 0 && !same_mode(before, now))
+            res.restored_while_stopped = false;
+        if (!run.on_stop) {
+            kill_and_reap();
+            return true;
+        }
+        run.on_stop(terminal);
+        kill(pid, SIGCONT);
+        return false;
     }
     void kill_and_reap() {
         if (exited) return;
         kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        }
         exited = true;
     }
 };
+
+// A helper process that idles until its parent ends.
+[[noreturn]] void idle(std::initializer_list<int> fds_to_close) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (int fd : fds_to_close) close(fd);
+    for (;;) pause();
+}
+
+// The program leads the terminal's session. As for a job under a shell, its process group
+// gets a member whose parent is in another group of the session: a group that is not
+// orphaned is stopped by SIGTSTP, SIGTTIN and SIGTTOU, where an orphaned one drops them
+// and gets EIO for terminal access. With background, another group takes the foreground,
+// as a shell does for a job started with &.
+void act_as_a_job(int terminal, bool background, std::initializer_list<int> fds) {
+    const pid_t group = getpid();
+    int joined[2];
+    if (pipe(joined) != 0) _exit(126);
+    if (fork() == 0) {
+        setpgid(0, 0);
+        if (fork() == 0) {
+            setpgid(0, group);
+            if (write(joined[1], "", 1) != 1) _exit(126);
+            idle(fds);
+        }
+        idle(fds);
+    }
+    char c;
+    if (read(joined[0], &c, 1) != 1) _exit(126);
+    close(joined[0]);
+    close(joined[1]);
+    if (!background) return;
+    const pid_t foreground = fork();
+    if (foreground == 0) {
+        setpgid(0, 0);
+        idle(fds);
+    }
+    setpgid(foreground, foreground);
+    tcsetpgrp(terminal, foreground);
+}
 
 Result run_pipe(const Run& r) {
     Result res;
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return res;
-    Child c;
+    if (r.output_unread) close(out[0]);
+    Child c{r, res};
     c.pid = fork();
     if (c.pid == 0) {
         dup2(in[0], 0);
@@ -94,16 +154,17 @@ Result run_pipe(const Run& r) {
     close(out[1]);
     close(err[1]);
     set_nonblocking(in[1]);
-    set_nonblocking(out[0]);
+    if (!r.output_unread) set_nonblocking(out[0]);
     set_nonblocking(err[0]);
     size_t sent = 0;
     if (r.input.empty()) {
         close(in[1]);
         in[1] = -1;
     }
-    bool out_open = true, err_open = true;
+    bool out_open = !r.output_unread, err_open = true;
     const long long deadline = now_ms() + r.timeout_ms;
-    while (out_open || err_open || !c.poll_exit()) {
+    // The exit is looked for on every round, so that a stop is seen while output is open.
+    while (!c.poll_exit() || out_open || err_open) {
         if (now_ms() > deadline) {
             res.timed_out = true;
             break;
@@ -125,7 +186,7 @@ Result run_pipe(const Run& r) {
     }
     c.kill_and_reap();
     if (in[1] >= 0) close(in[1]);
-    close(out[0]);
+    if (!r.output_unread) close(out[0]);
     close(err[0]);
     if (!res.timed_out) finish_status(res, c.status);
     return res;
@@ -138,11 +199,14 @@ Result run_pty(const Run& r) {
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(err) != 0) return res;
     termios before;
     tcgetattr(slave, &before);
-    Child c;
+    Child c{r, res};
+    c.terminal = slave;
+    c.before = before;
     c.pid = fork();
     if (c.pid == 0) {
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
+        act_as_a_job(slave, r.background, {master, slave, err[0], err[1]});
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(err[1], 2);
@@ -153,7 +217,7 @@ Result run_pty(const Run& r) {
     set_nonblocking(master);
     set_nonblocking(err[0]);
     size_t step = 0, searched_from = 0;
-    bool err_open = true, signalled = false;
+    bool err_open = true;
     const long long deadline = now_ms() + r.timeout_ms;
     for (;;) {
         if (now_ms() > deadline) {
@@ -164,21 +228,20 @@ Result run_pty(const Run& r) {
         poll(p, 2, 20);
         drain(master, res.out);
         if (err_open) err_open = drain(err[0], res.err);
-        while (step < r.steps.size()) {
+        while (step < r.steps.size() && res.stops >= r.steps[step].after_stops) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();
+            if (r.steps[step].signal != 0) {
+                const pid_t foreground = tcgetpgrp(master);
+                kill(foreground > 0 ? -foreground : c.pid, r.steps[step].signal);
+            }
             const std::string& s = r.steps[step].send;
             if (!s.empty() && write(master, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
                 break;
             ++step;
             // Each step is a separate key press: let the program take it before the next.
             if (step < r.steps.size()) usleep(20000);
-        }
-        if (step == r.steps.size() && r.signal_after_steps != 0 && !signalled) {
-            usleep(50000);
-            kill(c.pid, r.signal_after_steps);
-            signalled = true;
         }
         if (c.poll_exit()) {
             drain(master, res.out);
@@ -210,5 +273,6 @@ bool strace_works() { return system("strace -o /dev/null true >/dev/null 2>&1") 
 
 std::string bin(const std::string& name) { return std::string(ZQ_BIN_DIR) + "/" + name; }
 std::string lib(const std::string& name) { return std::string(ZQ_LIB_DIR) + "/" + name; }
+std::string preloadable(const std::string& name) { return lib("dynamic/" + name); }
 
 }  // namespace zqtest

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program the way a user does: in a directory of its own, keys from a pipe or
 // from a pseudo-terminal, every byte of its output kept.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,15 @@ namespace zqtest {
 
 enum class Via { pipe, pty };
 
-// On a terminal the keys are sent in steps: each step waits until the output holds the
-// given text (from the start of the output), then sends its bytes.
+// On a terminal the keys are sent in steps: each step waits until the program has stopped
+// after_stops times in all and the output holds the given text (searched from where the step
+// before found its own), then sends the signal, if any, to the terminal's foreground process
+// group, and its bytes.
 struct Step {
     std::string wait_for;
     std::string send;
+    int signal = 0;
+    int after_stops = 0;
 };
 
 struct Run {
@@ -22,9 +27,17 @@ struct Run {
     Via via = Via::pipe;
     std::string input;          // pipe: written at once, then closed
     std::vector<Step> steps;    // pty: sent in order
-    int signal_after_steps = 0;  // pty: sent to the program once every step is done
     std::vector<std::string> env = {"LC_ALL=C"};
     int timeout_ms = 10000;
+    // pty: the program runs as a job under a shell would (a process group that SIGTSTP
+    // stops), in the foreground or, with background, not.
+    bool background = false;
+    bool output_unread = false;      // pipe: standard output is a pipe that nobody reads
+    bool nonblocking_input = false;  // standard input shared with O_NONBLOCK set
+    // Called each time the program stops, before it is continued, with the terminal (pty) or
+    // -1; without it a stop ends the run (the program is killed). With it, a program on
+    // pipes has a process group of its own.
+    std::function<void(int terminal)> on_stop = nullptr;
 };
 
 struct Result {
@@ -32,6 +45,9 @@ struct Result {
     std::string err;  // standard error
     int status = -1;  // exit status, or -1 when the program did not exit by itself
     int signal = 0;
+    int stopped_by = 0;  // the signal of the program's last stop
+    int stops = 0;
+    bool restored_while_stopped = true;  // pty: at every stop, the terminal's settings as before
     bool timed_out = false;
     bool steps_done = false;             // pty: every step's text appeared and was answered
     bool terminal_restored = true;       // pty: the terminal's settings equal those before
@@ -48,5 +64,8 @@ bool strace_works();
 // Paths in the build tree: programs, and test libraries such as zq_shortio.so.
 std::string bin(const std::string& name);
 std::string lib(const std::string& name);
+// A program linked dynamically, for a test that preloads a library into it; the programs
+// themselves are linked statically.
+std::string preloadable(const std::string& name);
 
 }  // namespace zqtest

@@ -1,10 +1,17 @@
 // LD_PRELOAD shim for tests: every read and positioned write moves at most SHORTIO_MAX bytes,
-// as a slow device or a signal might make it, so that callers must loop for the rest.
+// as a slow device or a signal might make it, so that callers must loop for the rest. It
+// says on standard error that it is loaded, so that a test sees it at work.
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
+
+[[gnu::constructor]] void announce() {
+    constexpr char text[] = "zq_shortio loaded\n";
+    if (write(2, text, sizeof text - 1) < 0) abort();
+}
 
 size_t limit(size_t n) {
     static const char* max = getenv("SHORTIO_MAX");
