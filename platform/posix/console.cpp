@@ -22,7 +22,8 @@ namespace {
 
 struct Stream {
     int fd;
-    bool immediate;   // a terminal: no buffering
+    bool immediate;   // no buffering: a terminal, or standard error
+    bool terminal;
     bool to_utf8;     // else bytes go out unchanged
     char pending;     // a lead byte whose trail byte has not been written yet
     bool has_pending;
@@ -30,8 +31,8 @@ struct Stream {
     size_t used;
 };
 
-Stream out_stream{1, false, false, 0, false, {}, 0};
-Stream err_stream{2, true, false, 0, false, {}, 0};
+Stream out_stream{1, false, false, false, 0, false, {}, 0};
+Stream err_stream{2, true, false, false, 0, false, {}, 0};
 
 // Converts Shift-JIS to UTF-8; a byte that does not convert goes out as it is, and the byte
 // after a lead byte that makes no character with it is read afresh.
@@ -79,13 +80,20 @@ void put(Stream& s, char c) {
     s.buf[s.used++] = c;
 }
 
+// A terminal that is not ours may turn LF into CR LF itself: it then gets the LF alone,
+// so that it shows CR LF as every other output does.
 void write_text(Stream& s, const char* bytes, size_t count) {
-    put_crlf(bytes, count, [&s](char c) { put(s, c); });
+    if (s.terminal && host::terminal_adds_cr(s.fd)) {
+        for (size_t i = 0; i < count; ++i) put(s, bytes[i]);
+    } else {
+        put_crlf(bytes, count, [&s](char c) { put(s, c); });
+    }
     if (s.immediate) drain(s, false);
 }
 
 void open_stream(Stream& s, bool utf8_display) {
-    s.immediate = s.immediate || isatty(s.fd);
+    s.terminal = isatty(s.fd);
+    s.immediate = s.immediate || s.terminal;
     s.to_utf8 = utf8_display && isatty(s.fd);
 }
 

@@ -24,4 +24,7 @@ void terminal_resume();   // raw, when in the foreground
 void terminal_suspend();  // its mode as found, while the program is stopped
 void terminal_restore();  // its mode as found, for good
 
+// Whether the terminal at fd turns each LF it is sent into CR LF now.
+bool terminal_adds_cr(int fd);
+
 }  // namespace plat::host

@@ -78,4 +78,9 @@ void terminal_restore() {
     is_raw = 0;
 }
 
+bool terminal_adds_cr(int fd) {
+    termios mode;
+    return tcgetattr(fd, &mode) == 0 && (mode.c_oflag & OPOST) && (mode.c_oflag & ONLCR);
+}
+
 }  // namespace plat::host

@@ -71,8 +71,17 @@ TEST_F(Deb, NamedAndDescribedFromTheProject) {
     EXPECT_EQ(field(p.deb, "Architecture"), p.arch);
     EXPECT_EQ(field(p.deb, "Section"), "utils");
     EXPECT_NE(field(p.deb, "Maintainer").find('<'), std::string::npos);
-    // dpkg-shlibdeps names the C library with the version that the programs need.
-    EXPECT_NE(field(p.deb, "Depends").find("libc6 (>= "), std::string::npos) << field(p.deb, "Depends");
+    // dpkg-shlibdeps names the C library with the version that the programs need; programs
+    // linked statically need none.
+    bool dynamic = false;
+    for (const std::string& program : programs())
+        dynamic = dynamic || run_tool("objdump", {"-p", p.root + "/usr/bin/" + program}).out.find("NEEDED") != std::string::npos;
+    const std::string depends = field(p.deb, "Depends");
+    if (dynamic) {
+        EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << depends;
+    } else {
+        EXPECT_EQ(depends, "");
+    }
     const std::string description = field(p.deb, "Description");
     for (const std::string& program : programs())
         EXPECT_NE(description.find("\n " + program + " "), std::string::npos) << program;
