@@ -10,4 +10,9 @@ constexpr int read_error = 2;   // ZQSET: ZQ.EXE read error
 constexpr int declined = 78;    // ZQSET: the user said no
 constexpr int fatal = 255;      // no size, no memory, no service, a usage error
 
+// ZQDUMP
+constexpr int not_exact = 1;       // a zq.cfg written, but ZQSET cannot make the blocks from it
+constexpr int cannot_read = 2;     // the EXE cannot be opened or read
+constexpr int marker_missing = 3;  // a marker is not in the EXE
+
 }  // namespace status

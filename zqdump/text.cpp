@@ -1,0 +1,176 @@
+#include "zqdump/text.hpp"
+
+#include "settings/values.hpp"
+#include "zqdump/fields.hpp"
+
+namespace zqdump {
+namespace {
+
+using settings::Directive;
+using settings::Extra;
+using settings::Kind;
+
+constexpr char lf = '\n';
+
+// The EXE's name as a comment can hold it: no control bytes, and short enough that the
+// line is read as one.
+void put_exe_name(Line& line, const char* name) {
+    for (; *name && line.size < line_max - 1; ++name) {
+        const auto b = static_cast<std::uint8_t>(*name);
+        put(line, b < 0x20 || b == 0x7F ? '?' : *name);
+    }
+}
+
+bool header_line(const Plan& p, std::size_t i, Line& line) {
+    if (i == 0) {
+        put_text(line, "; zq.cfg for ZQSET, written by ZQDUMP from ");
+        put_exe_name(line, p.origin.exe_name);
+    } else if (i == 1) {
+        put_text(line, "; attribute block at ");
+        put_decimal(line, p.origin.attr_at);
+        put_text(line, ", user program block at ");
+        put_decimal(line, p.origin.user_at);
+    } else if (i == 2) {
+        put_text(line, "; a line ';XX value' is a field at its default: delete the ';' to set it");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool difference_line(const Plan& p, std::size_t i, Line& line) {
+    if (!p.applied) return false;
+    if (i == 0) {
+        put_text(line, "; no zq.cfg gives these fields as ZQ.EXE holds them; this one comes nearest:");
+        return true;
+    }
+    for (std::size_t f = 0; f < field_count; ++f) {
+        if (!field_differs(f, *p.attr, *p.user, *p.applied) || --i != 0) continue;
+        put_difference(line, f, *p.attr, *p.user, *p.applied);
+        return true;
+    }
+    return false;
+}
+
+// A text byte that no line can bring into the field comes out as '?'.
+char word_byte(std::uint8_t b) { return settings::is_blank(b) || b == 0x1A ? '?' : static_cast<char>(b); }
+
+char line_byte(const std::uint8_t* text, std::size_t i, std::size_t n, bool ends_lf) {
+    const std::uint8_t b = text[i];
+    if (b == 0x0D || b == 0x1A || (i == 0 && b == ' ')) return '?';
+    if (b == 0x0A) return ends_lf && i + 1 == n ? lf : '?';
+    return static_cast<char>(b);
+}
+
+// XS and XE keep their line's LF. A text without it comes from a line cut after 79 bytes
+// right behind it: the spaces in between are skipped, and the LF is a line of its own.
+void put_line_value(Line& line, const Directive& d, const std::uint8_t* text, std::size_t n) {
+    const std::size_t room = settings::text_room(d);
+    const bool keeps_lf = d.extra != Extra::cut_line_end;
+    const bool ends_lf = keeps_lf && n > 0 && text[n - 1] == 0x0A;
+    if (keeps_lf && !ends_lf && n < room) {
+        while (line.size + n < line_max) put(line, ' ');
+    } else {
+        put(line, ' ');
+    }
+    for (std::size_t i = 0; i < n; ++i) put(line, line_byte(text, i, n, ends_lf));
+}
+
+void put_setting(Line& line, const Directive& d, const settings::AttrBlock& attr) {
+    put(line, d.code[0]);
+    put(line, d.code[1]);
+    if (d.kind == Kind::decimal || d.kind == Kind::hex) {
+        put_text(line, d.kind == Kind::hex ? " 0x" : " ");
+        if (d.kind == Kind::hex) put_hex(line, settings::get_word(attr, d.at), 4);
+        else put_decimal(line, settings::get_word(attr, d.at));
+        return;
+    }
+    const std::uint8_t* text = attr.data() + settings::text_start(d);
+    std::size_t n = 0;
+    while (n < settings::text_room(d) && text[n] != 0) ++n;
+    if (n == 0) return;
+    if (d.kind == Kind::line) {
+        put_line_value(line, d, text, n);
+        return;
+    }
+    put(line, ' ');
+    for (std::size_t i = 0; i < n; ++i) put(line, word_byte(text[i]));
+}
+
+// Table order, but for the HA line after the HL line when the H product needs that.
+std::size_t in_order(const Plan& p, std::size_t i) {
+    if (!p.ha_last) return i;
+    const auto ha = static_cast<std::size_t>(settings::find_directive('H', 'A') - settings::directives);
+    const auto hl = static_cast<std::size_t>(settings::find_directive('H', 'L') - settings::directives);
+    if (i < ha || i > hl) return i;
+    return i == hl ? ha : i + 1;
+}
+
+bool field_line(const Plan& p, std::size_t i, Line& line) {
+    if (i >= directive_count) return false;
+    const Directive& d = settings::directives[in_order(p, i)];
+    if (p.line[in_order(p, i)]) {
+        put_setting(line, d, *p.attr);
+    } else {
+        put(line, ';');
+        put_setting(line, d, settings::default_attr);
+    }
+    return true;
+}
+
+bool user_line(const Plan& p, std::size_t i, Line& line) {
+    if (p.sections == 0) return false;
+    if (i == 0) {
+        put_text(line, "; ");
+        put_decimal(line, p.sections);
+        put_text(line, p.sections == 1 ? " UP section: the user program lines"
+                                       : " UP sections (all but the last of 20 lines) leave the slots as they are");
+        return true;
+    }
+    --i;
+    for (std::size_t s = 0; s < p.sections; ++s) {
+        const std::size_t lines = 1 + section_lines(p, s);
+        if (i >= lines) {
+            i -= lines;
+            continue;
+        }
+        if (i == 0) {
+            put_text(line, "UP");
+        } else {
+            std::uint8_t text[slot_reach];
+            const std::size_t n = slot_text(p, i, s, text);
+            for (std::size_t k = 0; k < n; ++k) put(line, static_cast<char>(text[k]));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool part_line(const Plan& p, Part part, std::size_t i, Line& line) {
+    switch (part) {
+    case Part::header: return header_line(p, i, line);
+    case Part::differences: return difference_line(p, i, line);
+    case Part::fields: return field_line(p, i, line);
+    case Part::users: return user_line(p, i, line);
+    case Part::end: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool next_line(const Plan& plan, Cursor& cursor, Line& line) {
+    while (cursor.part != Part::end) {
+        line.size = 0;
+        if (part_line(plan, cursor.part, cursor.index, line)) {
+            ++cursor.index;
+            if (line.size == 0 || line.bytes[line.size - 1] != lf) put(line, lf);
+            return true;
+        }
+        cursor.part = static_cast<Part>(static_cast<int>(cursor.part) + 1);
+        cursor.index = 0;
+    }
+    return false;
+}
+
+}  // namespace zqdump
