@@ -9,8 +9,12 @@ namespace {
 using settings::Directive;
 using settings::Extra;
 using settings::Kind;
+using settings::max_user_lines;
 
 constexpr char lf = '\n';
+
+// A part has a line at an index, none there (the index is skipped), or has ended.
+enum class Got : std::uint8_t { line, none, end };
 
 // The EXE's name as a comment can hold it: no control bytes, and short enough that the
 // line is read as one.
@@ -21,7 +25,7 @@ void put_exe_name(Line& line, const char* name) {
     }
 }
 
-bool header_line(const Plan& p, std::size_t i, Line& line) {
+Got header_line(const Plan& p, std::size_t i, Line& line) {
     if (i == 0) {
         put_text(line, "; zq.cfg for ZQSET, written by ZQDUMP from ");
         put_exe_name(line, p.origin.exe_name);
@@ -33,23 +37,20 @@ bool header_line(const Plan& p, std::size_t i, Line& line) {
     } else if (i == 2) {
         put_text(line, "; a line ';XX value' is a field at its default: delete the ';' to set it");
     } else {
-        return false;
+        return Got::end;
     }
-    return true;
+    return Got::line;
 }
 
-bool difference_line(const Plan& p, std::size_t i, Line& line) {
-    if (!p.applied) return false;
+Got difference_line(const Plan& p, std::size_t i, Line& line) {
+    if (!p.applied || i > field_count) return Got::end;
     if (i == 0) {
         put_text(line, "; no zq.cfg gives these fields as ZQ.EXE holds them; this one comes nearest:");
-        return true;
+        return Got::line;
     }
-    for (std::size_t f = 0; f < field_count; ++f) {
-        if (!field_differs(f, *p.attr, *p.user, *p.applied) || --i != 0) continue;
-        put_difference(line, f, *p.attr, *p.user, *p.applied);
-        return true;
-    }
-    return false;
+    if (!field_differs(i - 1, *p.attr, *p.user, *p.applied)) return Got::none;
+    put_difference(line, i - 1, *p.attr, *p.user, *p.applied);
+    return Got::line;
 }
 
 // A text byte that no line can bring into the field comes out as '?'.
@@ -106,8 +107,8 @@ std::size_t in_order(const Plan& p, std::size_t i) {
     return i == hl ? ha : i + 1;
 }
 
-bool field_line(const Plan& p, std::size_t i, Line& line) {
-    if (i >= directive_count) return false;
+Got field_line(const Plan& p, std::size_t i, Line& line) {
+    if (i >= directive_count) return Got::end;
     const Directive& d = settings::directives[in_order(p, i)];
     if (p.line[in_order(p, i)]) {
         put_setting(line, d, *p.attr);
@@ -115,38 +116,32 @@ bool field_line(const Plan& p, std::size_t i, Line& line) {
         put(line, ';');
         put_setting(line, d, settings::default_attr);
     }
-    return true;
+    return Got::line;
 }
 
-bool user_line(const Plan& p, std::size_t i, Line& line) {
-    if (p.sections == 0) return false;
+// A comment, then the sections: each an UP line and its texts, 20 in all but the last.
+Got user_line(const Plan& p, std::size_t i, Line& line) {
+    if (p.sections == 0) return Got::end;
     if (i == 0) {
         put_text(line, "; ");
         put_decimal(line, p.sections);
         put_text(line, p.sections == 1 ? " UP section: the user program lines"
                                        : " UP sections (all but the last of 20 lines) leave the slots as they are");
-        return true;
+        return Got::line;
     }
-    --i;
-    for (std::size_t s = 0; s < p.sections; ++s) {
-        const std::size_t lines = 1 + section_lines(p, s);
-        if (i >= lines) {
-            i -= lines;
-            continue;
-        }
-        if (i == 0) {
-            put_text(line, "UP");
-        } else {
-            std::uint8_t text[slot_reach];
-            const std::size_t n = slot_text(p, i, s, text);
-            for (std::size_t k = 0; k < n; ++k) put(line, static_cast<char>(text[k]));
-        }
-        return true;
+    const std::size_t section = (i - 1) / (1 + max_user_lines), slot = (i - 1) % (1 + max_user_lines);
+    if (section >= p.sections || slot > section_lines(p, section)) return Got::end;
+    if (slot == 0) {
+        put_text(line, "UP");
+        return Got::line;
     }
-    return false;
+    std::uint8_t text[slot_reach];
+    const std::size_t n = slot_text(p, slot, section, text);
+    for (std::size_t k = 0; k < n; ++k) put(line, static_cast<char>(text[k]));
+    return Got::line;
 }
 
-bool part_line(const Plan& p, Part part, std::size_t i, Line& line) {
+Got part_line(const Plan& p, Part part, std::size_t i, Line& line) {
     switch (part) {
     case Part::header: return header_line(p, i, line);
     case Part::differences: return difference_line(p, i, line);
@@ -154,7 +149,7 @@ bool part_line(const Plan& p, Part part, std::size_t i, Line& line) {
     case Part::users: return user_line(p, i, line);
     case Part::end: break;
     }
-    return false;
+    return Got::end;
 }
 
 }  // namespace
@@ -162,13 +157,15 @@ bool part_line(const Plan& p, Part part, std::size_t i, Line& line) {
 bool next_line(const Plan& plan, Cursor& cursor, Line& line) {
     while (cursor.part != Part::end) {
         line.size = 0;
-        if (part_line(plan, cursor.part, cursor.index, line)) {
-            ++cursor.index;
+        const Got got = part_line(plan, cursor.part, cursor.index++, line);
+        if (got == Got::line) {
             if (line.size == 0 || line.bytes[line.size - 1] != lf) put(line, lf);
             return true;
         }
-        cursor.part = static_cast<Part>(static_cast<int>(cursor.part) + 1);
-        cursor.index = 0;
+        if (got == Got::end) {
+            cursor.part = static_cast<Part>(static_cast<int>(cursor.part) + 1);
+            cursor.index = 0;
+        }
     }
     return false;
 }

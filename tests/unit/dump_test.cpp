@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/cases/texts.hpp"
-#include "tests/cases/zqdump_corpus.hpp"
+#include "tests/cases/zqdump_cases.hpp"
 #include "tests/support/memsource.hpp"
 #include "zqdump/dump.hpp"
 
@@ -58,7 +58,7 @@ void expect_plain_lines(const std::string& text) {
 }
 
 TEST(DumpCorpus, EveryTextReadsBackToItsBlocks) {
-    for (const CorpusCase& c : zqdump_corpus(3000)) {
+    for (const RoundTrip& c : zqdump_corpus(3000)) {
         settings::Blocks made, again;
         const Dumped d = dump_of_cfg(c.cfg, &made);
         EXPECT_TRUE(d.exact) << c.name << "\n" << testing::PrintToString(c.cfg) << "\n" << d.text;

@@ -1,4 +1,4 @@
-#include "tests/cases/zqdump_corpus.hpp"
+#include "tests/cases/zqdump_cases.hpp"
 
 #include <random>
 
@@ -156,8 +156,15 @@ bool holds_marker(const std::string& text) {
            read.find(marker_bytes(Marker::user).substr(0, 23)) != std::string::npos;
 }
 
-std::vector<CorpusCase> zqdump_corpus(size_t count) {
-    std::vector<CorpusCase> cases;
+std::vector<RoundTrip> table_round_trips() {
+    std::vector<RoundTrip> v;
+    for (const ZqsetCase& c : zqset_cases())
+        if (c.status == 0 && c.cfg && !holds_marker(*c.cfg)) v.push_back({c.name, *c.cfg, *c.exe, c.keys});
+    return v;
+}
+
+std::vector<RoundTrip> zqdump_corpus(size_t count) {
+    std::vector<RoundTrip> cases;
     for (unsigned seed = 1; cases.size() < count; ++seed) {
         Rng r(seed);
         std::string cfg = make_cfg(r);
@@ -165,6 +172,54 @@ std::vector<CorpusCase> zqdump_corpus(size_t count) {
         cases.push_back({"cfg" + std::to_string(seed), std::move(cfg), make_layout(r)});
     }
     return cases;
+}
+
+const std::string unmakeable_cfg = "SA 9\nXS cmd\nAA lha\nUP\na\nb\nc\nd\ne\n";
+
+const ExeSpec& unmakeable_exe() {
+    static const ExeSpec e{8192, {{Marker::attr, 1000}, {Marker::user, 3000}}};
+    return e;
+}
+
+const std::vector<Unmakeable>& unmakeable_cases() {
+    using M = Marker;
+    static const std::vector<Unmakeable> cases = {
+        {"reserved_8", "reserved bytes 8-127", {{M::attr, 8, "\x01"}}},
+        {"reserved_210", "reserved bytes 210-217", {{M::attr, 215, "\xff"}}},
+        {"reserved_264", "reserved bytes 264-265", {{M::attr, 265, "\x80"}}},
+        {"reserved_338", "reserved bytes 338-517", {{M::attr, 517, "\x01"}}},
+        {"sa_not_accepted", "SA", {{M::attr, 218, "\x07"}}},
+        {"dh_not_accepted", "DH", {{M::attr, 208, "\x02"}}},
+        {"ha_not_accepted", "HA", {{M::attr, 222, "\x04"}}},
+        {"h_product_of_no_order", "H product", {{M::attr, 224, "\x29"}}},
+        {"xs_space_first", "XS", {{M::attr, 128, " cmd\n"}}},
+        {"xs_lf_inside", "XS", {{M::attr, 128, "c\nd\n"}}},
+        {"xe_cr", "XE", {{M::attr, 168, "a\rb\n"}}},
+        {"xs_byte_behind_nul", "XS", {{M::attr, 138, "x"}}},
+        {"aa_lf", "AA", {{M::attr, 296, "l\na"}}},
+        {"az_byte_behind_nul", "AZ", {{M::attr, 326, "x"}}},
+        {"eh_without_esc", "EH", {{M::attr, 276, "x"}}},
+        {"ed_last_byte", "ED", {{M::attr, 295, "x"}}},
+        {"eh_empty", "EH", {{M::attr, 277, std::string(4, '\0')}}},
+        {"eh_blank_inside", "EH", {{M::attr, 278, " "}}},
+        {"ed_ctrl_z", "ED", {{M::attr, 287, "\x1a"}}},
+        {"count_over_20", "user program count", {{M::attr, 336, "\x15"}}},
+        {"slot_0_after_marker", "user program slot 0", {{M::user, 30, "x"}}},
+        {"slot_semicolon_first", "user program slot 1", {{M::user, 60, ";"}}},
+        {"slot_ctrl_z", "user program slot 2", {{M::user, 121, "\x1a"}}},
+        {"slot_without_nul", "user program slot 3", {{M::user, 180, std::string(60, 'x')}}},
+        {"slot_last_byte", "user program slot 4", {{M::user, 299, "x"}}},
+        {"slot_cr_behind_nul", "user program slot 5", {{M::user, 305, "\r"}}},
+        {"slot_lf_beyond_count", "user program slot 7", {{M::user, 420, "a\nb"}}},
+    };
+    return cases;
+}
+
+std::string with_edits(std::string patched, const ExeSpec& exe, const Unmakeable& u) {
+    for (const BlockEdit& e : u.edits)
+        for (const Placement& p : exe.places)
+            if (p.marker == e.block) patched.replace(p.at + e.at, e.bytes.size(), e.bytes);
+    return patched;
 }
 
 }  // namespace zqtest
