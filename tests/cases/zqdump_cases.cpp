@@ -2,6 +2,9 @@
 
 #include <random>
 
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
 namespace zqtest {
 namespace {
 
@@ -154,6 +157,15 @@ bool holds_marker(const std::string& text) {
         if (c != '\r') read += c;
     return read.find(marker_bytes(Marker::attr)) != std::string::npos ||
            read.find(marker_bytes(Marker::user).substr(0, 23)) != std::string::npos;
+}
+
+std::optional<std::string> zqset_patched(const std::string& cfg, const ExeSpec& exe, const std::string& keys) {
+    Scratch s;
+    s.write("zq.cfg", cfg);
+    s.write(exe.name, case_exe(exe));
+    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = keys});
+    if (r.status != 0) return std::nullopt;
+    return s.read(exe.name);
 }
 
 std::vector<RoundTrip> table_round_trips() {

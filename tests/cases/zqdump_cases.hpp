@@ -1,6 +1,7 @@
 #pragma once
 // ZQDUMP's cases, one table for both platforms: round trips (a zq.cfg and the ZQ.EXE that
 // ZQSET patches with it), and blocks that no zq.cfg gives.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct RoundTrip {
     ExeSpec exe;
     std::string keys = "y";
 };
+
+// The file that the built ZQSET leaves when it runs with cfg on exe, answered with keys;
+// none when it does not end with status 0.
+std::optional<std::string> zqset_patched(const std::string& cfg, const ExeSpec& exe, const std::string& keys = "y");
 
 // Every ZQSET case that patches, but for those whose stored texts hold a marker.
 std::vector<RoundTrip> table_round_trips();

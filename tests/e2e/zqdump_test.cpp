@@ -21,14 +21,10 @@ Result zqdump(const std::string& dir, std::vector<std::string> args = {},
     return run({.program = bin("zqdump"), .args = std::move(args), .dir = dir, .env = std::move(env)});
 }
 
-// The file that ZQSET leaves when it runs with cfg on the case's ZQ.EXE.
 std::string patched(const std::string& cfg, const ExeSpec& exe, const std::string& keys = "y") {
-    Scratch s;
-    s.write("zq.cfg", cfg);
-    s.write(exe.name, case_exe(exe));
-    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = keys});
-    EXPECT_EQ(r.status, 0) << "zqset on\n" << cfg;
-    return s.read(exe.name);
+    const std::optional<std::string> file = zqset_patched(cfg, exe, keys);
+    EXPECT_TRUE(file) << "zqset failed on\n" << cfg;
+    return file.value_or("");
 }
 
 void expect_round_trip(const RoundTrip& c) {
