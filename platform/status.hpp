@@ -14,5 +14,6 @@ constexpr int fatal = 255;      // no size, no memory, no service, a usage error
 constexpr int not_exact = 1;       // a zq.cfg written, but ZQSET cannot make the blocks from it
 constexpr int cannot_read = 2;     // the EXE cannot be opened or read
 constexpr int marker_missing = 3;  // a marker is not in the EXE
+constexpr int cannot_write = 4;    // standard output did not take the text
 
 }  // namespace status

@@ -38,6 +38,10 @@ constexpr Message no_memory = {": not enough memory to read it",
 constexpr Message cannot_read = {": cannot be read",
                                  // を読み込めません
                                  " \x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1"};
+constexpr Message output_failed = {"standard output cannot be written",
+                                   // 標準出力に書き込めません
+                                   "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e"
+                                   "\x82\xdf\x82\xdc\x82\xb9\x82\xf1"};
 constexpr Message error_number = {" (error ",
                                   // (エラー
                                   " (\x83\x47\x83\x89\x81\x5b "};
@@ -50,8 +54,8 @@ char shown_name[128];
 const char* in_language(const Message& m) { return plat::user_is_japanese() ? m.japanese : m.english; }
 
 // One line on standard error: the file, what failed, and the system's error number if any.
-int fail(const char* name, const Message& what, int error) {
-    plat::err(name);
+int fail(const char* name, const Message& what, int error, int result = status::cannot_read) {
+    if (name) plat::err(name);
     plat::err(in_language(what));
     if (error != 0) {
         Line number{};
@@ -61,7 +65,7 @@ int fail(const char* name, const Message& what, int error) {
         plat::err(")");
     }
     plat::err("\n");
-    return status::cannot_read;
+    return result;
 }
 
 // The whole file into the image, with the memory rules of ZQSET's load stage; the messages
@@ -109,7 +113,11 @@ int run(int argc, char** argv) {
     plat::image_release();
     if (result != status::success) return result;
     const Origin origin{shown_name, found.attr_at, found.user_at};
-    return dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr}) ? status::success : status::not_exact;
+    const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
+    // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
+    const int error = plat::out_flush();
+    if (error != 0) return fail(nullptr, output_failed, error, status::cannot_write);
+    return exact ? status::success : status::not_exact;
 }
 
 }  // namespace zqdump

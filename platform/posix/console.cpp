@@ -30,10 +30,16 @@ struct Stream {
     size_t npending;
     char buf[4096];
     size_t used;
+    int error;  // of the first write that failed
 };
 
-Stream out_stream{1, false, no_iconv, {}, 0, {}, 0};
-Stream err_stream{2, true, no_iconv, {}, 0, {}, 0};
+Stream out_stream{1, false, no_iconv, {}, 0, {}, 0, 0};
+Stream err_stream{2, true, no_iconv, {}, 0, {}, 0, 0};
+
+void write_out(Stream& s, const char* bytes, size_t count) {
+    const int error = host::write_all(s.fd, bytes, count);
+    if (s.error == 0) s.error = error;
+}
 
 // Converts Shift-JIS to UTF-8; a byte that does not convert goes out as it is.
 void write_converted(Stream& s, bool last) {
@@ -58,14 +64,14 @@ void write_converted(Stream& s, bool last) {
         --oleft;
         iconv(s.to_utf8, nullptr, nullptr, nullptr, nullptr);
     }
-    host::write_all(s.fd, out, static_cast<size_t>(op - out));  // the programs do not examine their output
+    write_out(s, out, static_cast<size_t>(op - out));
 }
 
 void drain(Stream& s, bool last) {
     if (s.to_utf8 != no_iconv) {
         write_converted(s, last);
     } else {
-        host::write_all(s.fd, s.buf, s.used);
+        write_out(s, s.buf, s.used);
     }
     s.used = 0;
 }
@@ -166,7 +172,13 @@ void console_flush() {
 }  // namespace host
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
+
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
+
+int out_flush() {
+    drain(out_stream, true);
+    return out_stream.error;
+}
 
 bool user_is_japanese() {
     constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

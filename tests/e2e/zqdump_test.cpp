@@ -229,4 +229,14 @@ TEST(ZqdumpMemory, NoRoomForTheImage) {
     EXPECT_EQ(d.err, texts::crlf("ZQ.EXE: not enough memory to read it\n"));
 }
 
+// A text that does not reach its file is no success: a zq.cfg cut short would give another
+// ZQ.EXE.
+TEST(ZqdumpOutput, FullDiskIsAFailure) {
+    Scratch s;
+    s.write("ZQ.EXE", patched("UP\nx\n", unmakeable_exe()));
+    const Result d = run({.program = "/bin/sh", .args = {"-c", "exec \"$0\" > /dev/full", bin("zqdump")}, .dir = s.dir()});
+    EXPECT_EQ(d.status, 4);
+    EXPECT_EQ(d.err, texts::crlf("standard output cannot be written (error 28)\n"));
+}
+
 }  // namespace
