@@ -14,12 +14,13 @@ bool differs_from_default(const settings::AttrBlock& attr, const settings::Direc
     return false;
 }
 
-std::size_t index_of(const settings::Directive* d) { return static_cast<std::size_t>(d - settings::directives); }
+std::size_t index_of(char group, char field) {
+    return static_cast<std::size_t>(settings::find_directive(group, field) - settings::directives);
+}
 
 // The later of HA and HL decides the H product: HA gives HA x 20, HL gives HA x HL.
 void order_h_lines(const settings::AttrBlock& attr, Plan& p) {
-    const std::size_t ha = index_of(settings::find_directive('H', 'A'));
-    const std::size_t hl = index_of(settings::find_directive('H', 'L'));
+    const std::size_t ha = index_of('H', 'A'), hl = index_of('H', 'L');
     const unsigned a = get_word(attr, settings::at::ha), product = get_word(attr, h_product);
     const bool by_20 = product == ((a * 20) & 0xFFFF);
     const bool by_hl = product == ((a * get_word(attr, settings::at::hl)) & 0xFFFF);
@@ -91,6 +92,12 @@ void make_plan(const settings::AttrBlock& attr, const settings::UserBlock& user,
     for (std::size_t i = 0; i < directive_count; ++i) p.line[i] = differs_from_default(attr, settings::directives[i]);
     order_h_lines(attr, p);
     plan_sections(p);
+}
+
+std::size_t directive_in_order(const Plan& p, std::size_t i) {
+    const std::size_t ha = index_of('H', 'A'), hl = index_of('H', 'L');
+    if (!p.ha_last || i < ha || i > hl) return i;
+    return i == hl ? ha : i + 1;
 }
 
 std::size_t section_lines(const Plan& p, std::size_t section) {

@@ -31,6 +31,10 @@ struct Plan {
 void make_plan(const settings::AttrBlock& attr, const settings::UserBlock& user, const Origin& origin,
                Plan* plan);
 
+// The directive whose line comes i'th: table order, but for HA after HL where the H product
+// needs that.
+std::size_t directive_in_order(const Plan& plan, std::size_t i);
+
 // The lines that section (from 0) stores: 20 in every section but the last.
 std::size_t section_lines(const Plan& plan, std::size_t section);
 

@@ -80,10 +80,14 @@ void put_line_value(Line& line, const Directive& d, const std::uint8_t* text, st
 void put_setting(Line& line, const Directive& d, const settings::AttrBlock& attr) {
     put(line, d.code[0]);
     put(line, d.code[1]);
-    if (d.kind == Kind::decimal || d.kind == Kind::hex) {
-        put_text(line, d.kind == Kind::hex ? " 0x" : " ");
-        if (d.kind == Kind::hex) put_hex(line, settings::get_word(attr, d.at), 4);
-        else put_decimal(line, settings::get_word(attr, d.at));
+    if (d.kind == Kind::hex) {
+        put_text(line, " 0x");
+        put_hex(line, settings::get_word(attr, d.at), 4);
+        return;
+    }
+    if (d.kind == Kind::decimal) {
+        put(line, ' ');
+        put_decimal(line, settings::get_word(attr, d.at));
         return;
     }
     const std::uint8_t* text = attr.data() + settings::text_start(d);
@@ -98,19 +102,11 @@ void put_setting(Line& line, const Directive& d, const settings::AttrBlock& attr
     for (std::size_t i = 0; i < n; ++i) put(line, word_byte(text[i]));
 }
 
-// Table order, but for the HA line after the HL line when the H product needs that.
-std::size_t in_order(const Plan& p, std::size_t i) {
-    if (!p.ha_last) return i;
-    const auto ha = static_cast<std::size_t>(settings::find_directive('H', 'A') - settings::directives);
-    const auto hl = static_cast<std::size_t>(settings::find_directive('H', 'L') - settings::directives);
-    if (i < ha || i > hl) return i;
-    return i == hl ? ha : i + 1;
-}
-
 Got field_line(const Plan& p, std::size_t i, Line& line) {
     if (i >= directive_count) return Got::end;
-    const Directive& d = settings::directives[in_order(p, i)];
-    if (p.line[in_order(p, i)]) {
+    const std::size_t at = directive_in_order(p, i);
+    const Directive& d = settings::directives[at];
+    if (p.line[at]) {
         put_setting(line, d, *p.attr);
     } else {
         put(line, ';');
