@@ -11,7 +11,8 @@ namespace {
 class Rng {
 public:
     explicit Rng(unsigned seed) : gen_(seed) {}
-    size_t below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(gen_); }
+    // The engine's numbers are the same everywhere; a distribution's need not be.
+    size_t below(size_t n) { return static_cast<size_t>(gen_() % n); }
     size_t between(size_t lo, size_t hi) { return lo + below(hi - lo + 1); }
     bool chance(unsigned percent) { return below(100) < percent; }
     template <typename T, size_t N>
@@ -90,8 +91,8 @@ std::string h_lines(Rng& r, const std::string& eol) {
 std::string cut_line(Rng& r) {
     const std::string code = r.pick({"XS", "XE", "AA", "AZ", "EH", "SA"});
     const std::string value = text(r, r.between(1, 45));
-    const size_t total = r.chance(50) ? 79 : r.between(60, 100);
-    std::string line = code + std::string(total > code.size() + value.size() ? total - code.size() - value.size() : 1, ' ') + value;
+    const size_t total = r.chance(50) ? 79 : r.between(60, 100), used = code.size() + value.size();
+    const std::string line = code + std::string(total > used ? total - used : 1, ' ') + value;
     return line + (r.chance(30) ? text(r, r.between(0, 10)) : "");
 }
 
