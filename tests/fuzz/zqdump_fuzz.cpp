@@ -8,7 +8,8 @@
 #include <string>
 
 #include "settings/blocks.hpp"
-#include "settings/reader.hpp"
+#include "tests/cases/texts.hpp"
+#include "tests/support/memsource.hpp"
 #include "zqdump/dump.hpp"
 
 namespace {
@@ -17,27 +18,6 @@ using namespace settings;
 
 void check(bool ok) {
     if (!ok) std::abort();
-}
-
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size, pos;
-};
-
-int fill(void* ctx, std::uint8_t* dst, std::size_t cap, std::size_t* got) {
-    Input& in = *static_cast<Input*>(ctx);
-    std::size_t n = in.size - in.pos < cap ? in.size - in.pos : cap;
-    for (std::size_t i = 0; i < n; ++i) dst[i] = in.data[in.pos + i];
-    in.pos += n;
-    *got = n;
-    return 0;
-}
-
-void apply(const std::string& text, Blocks& b) {
-    reset(b);
-    Input in{reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0};
-    TextSource src = text_source(fill, &in);
-    check(apply_config(b, src) == 0);
 }
 
 void keep(void* context, const char* bytes, std::size_t count) {
@@ -55,15 +35,6 @@ void check_lines(const std::string& text) {
     }
 }
 
-std::string with_crlf(const std::string& text) {
-    std::string r;
-    for (char c : text) {
-        if (c == '\n') r += '\r';
-        r += c;
-    }
-    return r;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string cfg;
         for (std::size_t i = 0; i < size; ++i)
             if (data[i] != 0) cfg += static_cast<char>(data[i]);
-        apply(cfg, source);
+        check(zqtest::apply_text(cfg, source) == 0);
     } else {
         reset(source);
         for (std::size_t i = 0; i < user_marker.size(); ++i) source.user[i] = user_marker[i];
@@ -94,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool exact = zqdump::dump(*attr, *user, {name, 0, 0xFFFFFFFF}, {keep, &text});
     check_lines(text);
     static Blocks again;
-    apply(with_crlf(text), again);
+    check(zqtest::apply_text(zqtest::texts::crlf(text), again) == 0);
     check(exact == (again.attr == source.attr && again.user == source.user));
     if (from_cfg) check(exact);
     delete[] name;
