@@ -12,4 +12,10 @@ constexpr int fatal = 255;      // no size, no memory, no service, a usage error
 constexpr int findings = 1;     // ZQCHECK: a finding, or a marker missing
 constexpr int unreadable = 2;   // ZQCHECK: a file cannot be opened or read
 
+// ZQDUMP
+constexpr int not_exact = 1;       // a zq.cfg written, but ZQSET cannot make the blocks from it
+constexpr int cannot_read = 2;     // the EXE cannot be opened or read
+constexpr int marker_missing = 3;  // a marker is not in the EXE
+constexpr int cannot_write = 4;    // standard output did not take the text
+
 }  // namespace status

@@ -20,26 +20,30 @@ struct Stream {
     std::uint16_t used;
     std::uint16_t size;
     char* buf;
+    int error;  // of the first write that failed
 };
 
 char out_buf[1024];
 char err_buf[128];
-Stream out_stream{1, false, 0, sizeof out_buf, out_buf};
-Stream err_stream{2, true, 0, sizeof err_buf, err_buf};
+Stream out_stream{1, false, 0, sizeof out_buf, out_buf, 0};
+Stream err_stream{2, true, 0, sizeof err_buf, err_buf, 0};
 
-// The programs do not examine their output: a failed write just ends the attempt. The
-// count is never 0, which DOS would take as "truncate here".
-void write_handle(std::uint16_t handle, const char* p, std::uint16_t n) {
+// A failed write ends the attempt; a write that takes nothing is a full disk. The count is
+// never 0, which DOS would take as "truncate here".
+int write_handle(std::uint16_t handle, const char* p, std::uint16_t n) {
     while (n > 0) {
         dos::Regs r{0x4000, handle, n, dos::offset_of(p)};
-        if (dos::call(r) || r.ax == 0 || r.ax > n) return;
+        if (dos::call(r)) return r.ax;
+        if (r.ax == 0 || r.ax > n) return dos::disk_full;
         p += r.ax;
         n = static_cast<std::uint16_t>(n - r.ax);
     }
+    return 0;
 }
 
 void drain(Stream& s) {
-    write_handle(s.handle, s.buf, s.used);
+    const int error = write_handle(s.handle, s.buf, s.used);
+    if (s.error == 0) s.error = error;
     s.used = 0;
 }
 
@@ -121,7 +125,13 @@ void console_raw(bool on) {
 }  // namespace dos
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
+
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
+
+int out_flush() {
+    drain(out_stream);
+    return out_stream.error;
+}
 
 // Get country information (3800h) leaves the country code in BX; the 34 bytes of the
 // information (34 bytes, more on some versions) go to a buffer that is not looked at.

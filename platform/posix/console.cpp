@@ -29,10 +29,16 @@ struct Stream {
     bool has_pending;
     char buf[4096];
     size_t used;
+    int error;  // of the first write that failed
 };
 
-Stream out_stream{1, false, false, false, 0, false, {}, 0};
-Stream err_stream{2, true, false, false, 0, false, {}, 0};
+Stream out_stream{1, false, false, false, 0, false, {}, 0, 0};
+Stream err_stream{2, true, false, false, 0, false, {}, 0, 0};
+
+void write_out(Stream& s, const char* bytes, size_t count) {
+    const int error = host::write_all(s.fd, bytes, count);
+    if (s.error == 0) s.error = error;
+}
 
 // Converts Shift-JIS to UTF-8; a byte that does not convert goes out as it is, and the byte
 // after a lead byte that makes no character with it is read afresh.
@@ -63,14 +69,14 @@ void write_converted(Stream& s, bool last) {
         out[n++] = s.pending;
         s.has_pending = false;
     }
-    host::write_all(s.fd, out, n);  // the programs do not examine their output
+    write_out(s, out, n);
 }
 
 void drain(Stream& s, bool last) {
     if (s.to_utf8) {
         write_converted(s, last);
     } else {
-        host::write_all(s.fd, s.buf, s.used);
+        write_out(s, s.buf, s.used);
     }
     s.used = 0;
 }
@@ -214,7 +220,13 @@ void err_host_bytes(const char* text) {
 }  // namespace host
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
+
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
+
+int out_flush() {
+    drain(out_stream, true);
+    return out_stream.error;
+}
 
 bool user_is_japanese() {
     constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

@@ -1,0 +1,242 @@
+// ZQDUMP as its users run it: the built program on a ZQ.EXE in a scratch directory, its
+// output fed back to the built ZQSET, files compared byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cases/texts.hpp"
+#include "tests/cases/zqdump_cases.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/run.hpp"
+
+namespace {
+
+using namespace zqtest;
+
+Result zqdump(const std::string& dir, std::vector<std::string> args = {},
+              std::vector<std::string> env = {"LC_ALL=C"}) {
+    return run({.program = bin("zqdump"), .args = std::move(args), .dir = dir, .env = std::move(env)});
+}
+
+std::string patched(const std::string& cfg, const ExeSpec& exe, const std::string& keys = "y") {
+    const std::optional<std::string> file = zqset_patched(cfg, exe, keys);
+    EXPECT_TRUE(file) << "zqset failed on\n" << cfg;
+    return file.value_or("");
+}
+
+void expect_round_trip(const RoundTrip& c) {
+    const std::string e1 = patched(c.cfg, c.exe, c.keys);
+    Scratch s;
+    s.write(c.exe.name, e1);
+    const Result d = zqdump(s.dir());
+    ASSERT_FALSE(d.timed_out);
+    EXPECT_EQ(d.status, 0) << c.name << "\n" << testing::PrintToString(c.cfg) << "\n" << d.out;
+    EXPECT_EQ(d.err, "");
+    const std::string e2 = patched(d.out, c.exe);
+    EXPECT_TRUE(e2 == e1) << c.name << ": " << first_difference(e2, e1) << "\n"
+                          << testing::PrintToString(c.cfg) << "\n" << d.out;
+}
+
+class ZqdumpTable : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ZqdumpTable, RoundTrip) { expect_round_trip(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(ZqsetCases, ZqdumpTable, testing::ValuesIn(table_round_trips()),
+                         [](const auto& info) { return info.param.name; });
+
+// The corpus in chunks, so that ctest runs them side by side.
+constexpr size_t corpus_size = 400, chunk = 20;
+
+class ZqdumpCorpus : public testing::TestWithParam<size_t> {};
+
+TEST_P(ZqdumpCorpus, RoundTrip) {
+    static const std::vector<RoundTrip> corpus = zqdump_corpus(corpus_size);
+    for (size_t i = GetParam(); i < GetParam() + chunk; ++i) expect_round_trip(corpus[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ZqdumpCorpus, testing::Range<size_t>(0, corpus_size, chunk));
+
+// The whole text for a zq.cfg that uses the ordering rules: HA after HL, an XS text cut
+// without its LF, a slot keeping bytes behind a later, shorter text.
+TEST(ZqdumpText, AsWritten) {
+    const std::string cfg = "HL 300\nHA 5\nKX FF01\nCH 70000\nXS" + std::string(72, ' ') +
+                            "lha x\nXE cmd $F\nAA lha32\nEH [>1h\nUP\nabcdefghijklmnop\nsecond line\n" +
+                            std::string(18, '\n') + "UP\nabc\n";
+    const ExeSpec exe{8192, {{Marker::attr, 1000}, {Marker::user, 3000}}};
+    Scratch s;
+    s.write("ZQ.EXE", patched(cfg, exe));
+    const Result d = zqdump(s.dir());
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.err, "");
+    const std::string fields =
+        ";SA 1\n;SH 0\n;HB 0\nHL 300\nHA 5\n;FP 0\n;FE 0\n;DF 0\n;DH 0\n;DC 0\n;DP 0\n;CR 32\nCH 4464\n"
+        ";CS 31\n;CD 33\n;CN 37\n;CG 36\n;CW 36\nKX 0xff01\n;KE 0x000b\n;KD 0x000c\n;KS 0x0008\n"
+        ";KO 0xff50\n;KG 0xff44\n;KC 0x006e\n;KR 0x0062\n;KH 0x001a\n;TS 0\nEH [>1h\n;ED [>5l\n"
+        "XS" + std::string(72, ' ') + "lha x\nXE cmd $F\nAA lha32\n;AZ unzip\n";
+    const std::string expected =
+        "; zq.cfg for ZQSET, written by ZQDUMP from ZQ.EXE\n"
+        "; attribute block at 1000, user program block at 3000\n"
+        "; a line ';XX value' is a field at its default: delete the ';' to set it\n" + fields +
+        "; 2 UP sections (all but the last of 20 lines) leave the slots as they are\n"
+        "UP\n....efghijklmnop\nsecond line\n" + std::string(18, '\n') + "UP\nabc\n";
+    EXPECT_EQ(d.out, texts::crlf(expected));
+}
+
+// Each case changes one field so that no zq.cfg gives it: the text comes nearest, names that
+// field alone, and the status is 1.
+class ZqdumpUnmakeable : public testing::TestWithParam<Unmakeable> {};
+
+TEST_P(ZqdumpUnmakeable, NamesTheField) {
+    const Unmakeable& u = GetParam();
+    Scratch s;
+    s.write("ZQ.EXE", with_edits(patched(unmakeable_cfg, unmakeable_exe()), unmakeable_exe(), u));
+    const Result d = zqdump(s.dir());
+    EXPECT_EQ(d.status, 1) << d.out;
+    EXPECT_EQ(d.err, "");
+    const std::string intro = "; no zq.cfg gives these fields as ZQ.EXE holds them; this one comes nearest:\r\n";
+    const size_t at = d.out.find(intro);
+    ASSERT_NE(at, std::string::npos) << d.out;
+    const size_t named = at + intro.size();
+    const std::string line = d.out.substr(named, d.out.find('\n', named) + 1 - named);
+    EXPECT_TRUE(line.rfind("; " + u.field + ":", 0) == 0 || line.rfind("; " + u.field + ",", 0) == 0) << line;
+    EXPECT_NE(d.out.substr(named + line.size(), 2), "; ") << "only " << u.field << " differs\n" << d.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqdumpUnmakeable, testing::ValuesIn(unmakeable_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A file that cannot be read, markers that are missing, a wrong command line.
+struct Failure {
+    const char* name;
+    std::vector<std::string> args;
+    void (*setup)(const Scratch&);
+    std::vector<std::string> env;
+    int status;
+    std::string err;  // LF line ends
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+void plain_exe(const Scratch& s) { s.write("ZQ.EXE", case_exe(unmakeable_exe())); }
+
+// を開けません (エラー 2)
+const std::string japanese_open_error =
+    "ZQ.EXE \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1 (\x83\x47\x83\x89\x81\x5b 2)\n";
+
+const Failure failures[] = {
+    {"missing_exe", {}, [](const Scratch&) {}, {"LC_ALL=C"}, 2, "ZQ.EXE: cannot be opened (error 2)\n"},
+    {"missing_exe_in_japanese", {}, [](const Scratch&) {}, {"LANG=ja_JP.SJIS"}, 2, japanese_open_error},
+    {"missing_named_exe", {"OTHER.EXE"}, plain_exe, {"LC_ALL=C"}, 2, "OTHER.EXE: cannot be opened (error 2)\n"},
+    {"exe_is_directory", {}, [](const Scratch& s) { ASSERT_EQ(mkdir(s.path("ZQ.EXE").c_str(), 0755), 0); },
+     {"LC_ALL=C"}, 2, "ZQ.EXE: cannot be opened (error 21)\n"},
+    {"no_markers", {}, [](const Scratch& s) { s.write("ZQ.EXE", make_exe(5000, {})); }, {"LC_ALL=C"}, 3,
+     texts::attr_missing + texts::user_missing},
+    {"no_user_marker", {}, [](const Scratch& s) { s.write("ZQ.EXE", make_exe(5000, {{Marker::attr, 10}})); },
+     {"LC_ALL=C"}, 3, texts::user_missing},
+    {"empty_exe", {}, [](const Scratch& s) { s.write("ZQ.EXE", ""); }, {"LC_ALL=C"}, 3,
+     texts::attr_missing + texts::user_missing},
+    {"two_arguments", {"ZQ.EXE", "X"}, plain_exe, {"LC_ALL=C"}, 255, "usage: ZQDUMP [EXE] > zq.cfg\n"},
+};
+
+class ZqdumpFailures : public testing::TestWithParam<Failure> {};
+
+TEST_P(ZqdumpFailures, OneLineAndStatus) {
+    const Failure& f = GetParam();
+    Scratch s;
+    f.setup(s);
+    const Result d = zqdump(s.dir(), f.args, f.env);
+    EXPECT_EQ(d.status, f.status);
+    EXPECT_EQ(d.err, texts::crlf(f.err));
+    EXPECT_EQ(d.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqdumpFailures, testing::ValuesIn(failures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The EXE is looked up as ZQSET does, or named on the command line; the text names the file
+// found.
+TEST(ZqdumpNames, FoundAndNamed) {
+    Scratch s;
+    s.write("zq.exe", patched("", unmakeable_exe()));
+    s.write("OTHER.EXE", patched("", ExeSpec{9000, {{Marker::user, 10}, {Marker::attr, 5000}}}));
+    const Result found = zqdump(s.dir());
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.out.find("from zq.exe\r\n; attribute block at 1000, user program block at 3000\r\n"),
+              std::string("; zq.cfg for ZQSET, written by ZQDUMP ").size()) << found.out;
+    const Result named = zqdump(s.dir(), {"OTHER.EXE"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(named.out.find("from OTHER.EXE\r\n; attribute block at 5000, user program block at 10\r\n"),
+              std::string::npos) << named.out;
+}
+
+// Errors of the system while the EXE is read (strace), and too little memory for it.
+struct Injected {
+    const char* name;
+    const char* inject;
+    std::string err;
+};
+
+void PrintTo(const Injected& f, std::ostream* os) { *os << f.name; }
+
+const Injected injected[] = {
+    {"read_fails", "read:error=EIO:when=1", "ZQ.EXE: cannot be read (error 5)\n"},
+    {"size_unknown", "lseek:error=EIO:when=1", "ZQ.EXE: its size cannot be learnt (error 5)\n"},
+    {"open_fails", "openat:error=EACCES:when=1", "ZQ.EXE: cannot be opened (error 13)\n"},
+};
+
+// strace says on standard error how it resolved the traced path.
+std::string without_strace_notes(const std::string& err) {
+    const std::string note = "/usr/bin/strace: ";
+    std::string kept;
+    for (size_t from = 0; from < err.size();) {
+        const size_t to = std::min(err.find('\n', from), err.size() - 1) + 1;
+        if (err.compare(from, note.size(), note) != 0) kept += err.substr(from, to - from);
+        from = to;
+    }
+    return kept;
+}
+
+class ZqdumpInjected : public testing::TestWithParam<Injected> {};
+
+TEST_P(ZqdumpInjected, CannotRead) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    const Injected& f = GetParam();
+    Scratch s;
+    plain_exe(s);
+    const Result d = run({.program = "/usr/bin/strace",
+                          .args = {"-f", "-qq", "-o", s.path("trace"), "-P", "ZQ.EXE", "-e",
+                                   std::string("inject=") + f.inject, bin("zqdump")},
+                          .dir = s.dir(),
+                          .timeout_ms = 30000});
+    ASSERT_NE(s.read("trace").find("INJECTED"), std::string::npos) << s.read("trace");
+    EXPECT_EQ(d.status, 2);
+    EXPECT_EQ(without_strace_notes(d.err), texts::crlf(f.err));
+    EXPECT_EQ(d.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Strace, ZqdumpInjected, testing::ValuesIn(injected),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZqdumpMemory, NoRoomForTheImage) {
+    Scratch s;
+    write_file(s.path("ZQ.EXE"), "");
+    ASSERT_EQ(truncate(s.path("ZQ.EXE").c_str(), 1LL << 30), 0);
+    const Result d = run({.program = "/usr/bin/prlimit", .args = {"--as=268435456", bin("zqdump")}, .dir = s.dir()});
+    EXPECT_EQ(d.status, 2);
+    EXPECT_EQ(d.err, texts::crlf("ZQ.EXE: not enough memory to read it\n"));
+}
+
+// A text that does not reach its file is no success: a zq.cfg cut short would give another
+// ZQ.EXE.
+TEST(ZqdumpOutput, FullDiskIsAFailure) {
+    Scratch s;
+    s.write("ZQ.EXE", patched("UP\nx\n", unmakeable_exe()));
+    const Result d = run({.program = "/bin/sh", .args = {"-c", "exec \"$0\" > /dev/full", bin("zqdump")}, .dir = s.dir()});
+    EXPECT_EQ(d.status, 4);
+    EXPECT_EQ(d.err, texts::crlf("standard output cannot be written (error 28)\n"));
+}
+
+}  // namespace
