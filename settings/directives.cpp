@@ -35,7 +35,8 @@ const Directive* find_directive(std::uint8_t group, std::uint8_t field) {
 }
 
 bool accepts(const Directive& d, std::uint16_t v) {
-    return d.accepted == any_value || (v < 32 && ((d.accepted >> v) & 1) != 0);
+    const std::uint32_t set = accepted_values(d);
+    return set == any_value || (v < 32 && ((set >> v) & 1) != 0);
 }
 
 void apply_directive(AttrBlock& attr, const std::uint8_t* line, std::size_t length, Outcome* outcome) {

@@ -20,12 +20,16 @@ enum class Extra : std::uint8_t {
     cut_line_end  // AA, AZ: the last LF, CR or 0x1A in the field becomes NUL
 };
 
-// Accepted values of a numeric row, as a bit set over 0..31; any_value accepts every word.
-constexpr std::uint32_t any_value = 0;
+// The values that numeric rows accept: every word, or one of a few lists, each a bit set over
+// 0..31. A row names its list by number, which keeps the table small on DOS.
+enum class Accepts : std::uint8_t { any, off_on, fp_list, ha_list, sa_list };
 template <typename... V>
 constexpr std::uint32_t one_of(V... v) {
     return ((std::uint32_t{1} << v) | ...);
 }
+inline constexpr std::uint32_t value_sets[] = {0, one_of(0, 1), one_of(0, 1, 2), one_of(1, 2, 3, 5),
+                                               one_of(0, 1, 9, 14, 25)};
+constexpr std::uint32_t any_value = 0;
 
 struct Directive {
     char code[2];
@@ -33,44 +37,49 @@ struct Directive {
     Extra extra;
     std::uint16_t at;
     std::uint8_t width;
-    std::uint32_t accepted;
+    Accepts accepts;
 };
 
+// The accepted values of a row as a bit set over 0..31; any_value accepts every word.
+constexpr std::uint32_t accepted_values(const Directive& d) {
+    return value_sets[static_cast<std::uint8_t>(d.accepts)];
+}
+
 inline constexpr Directive directives[] = {
-    {{'S', 'A'}, Kind::decimal, Extra::none, at::sa, 2, one_of(0, 1, 9, 14, 25)},
-    {{'S', 'H'}, Kind::decimal, Extra::none, at::sh, 2, one_of(0, 1)},
-    {{'H', 'A'}, Kind::decimal, Extra::h_by_20, at::ha, 2, one_of(1, 2, 3, 5)},
-    {{'H', 'B'}, Kind::decimal, Extra::none, at::hb, 2, one_of(0, 1)},
-    {{'H', 'L'}, Kind::decimal, Extra::h_by_ha, at::hl, 2, any_value},
-    {{'F', 'P'}, Kind::decimal, Extra::none, at::fp, 2, one_of(0, 1, 2)},
-    {{'F', 'E'}, Kind::decimal, Extra::none, at::fe, 2, any_value},
-    {{'D', 'F'}, Kind::decimal, Extra::none, at::df, 2, one_of(0, 1)},
-    {{'D', 'H'}, Kind::decimal, Extra::none, at::dh, 2, one_of(0, 1)},
-    {{'D', 'C'}, Kind::decimal, Extra::none, at::dc, 2, one_of(0, 1)},
-    {{'D', 'P'}, Kind::decimal, Extra::none, at::dp, 2, one_of(0, 1)},
-    {{'C', 'R'}, Kind::decimal, Extra::none, at::cr, 2, any_value},
-    {{'C', 'H'}, Kind::decimal, Extra::none, at::ch, 2, any_value},
-    {{'C', 'S'}, Kind::decimal, Extra::none, at::cs, 2, any_value},
-    {{'C', 'D'}, Kind::decimal, Extra::none, at::cd, 2, any_value},
-    {{'C', 'N'}, Kind::decimal, Extra::none, at::cn, 2, any_value},
-    {{'C', 'G'}, Kind::decimal, Extra::none, at::cg, 2, any_value},
-    {{'C', 'W'}, Kind::decimal, Extra::none, at::cw, 2, any_value},
-    {{'K', 'X'}, Kind::hex, Extra::none, at::kx, 2, any_value},
-    {{'K', 'E'}, Kind::hex, Extra::none, at::ke, 2, any_value},
-    {{'K', 'D'}, Kind::hex, Extra::none, at::kd, 2, any_value},
-    {{'K', 'S'}, Kind::hex, Extra::none, at::ks, 2, any_value},
-    {{'K', 'O'}, Kind::hex, Extra::none, at::ko, 2, any_value},
-    {{'K', 'G'}, Kind::hex, Extra::none, at::kg, 2, any_value},
-    {{'K', 'C'}, Kind::hex, Extra::none, at::kc, 2, any_value},
-    {{'K', 'R'}, Kind::hex, Extra::none, at::kr, 2, any_value},
-    {{'K', 'H'}, Kind::hex, Extra::none, at::kh, 2, any_value},
-    {{'T', 'S'}, Kind::decimal, Extra::none, at::ts, 2, any_value},
-    {{'E', 'H'}, Kind::word, Extra::esc_first, at::eh, at::escape_size, any_value},
-    {{'E', 'D'}, Kind::word, Extra::esc_first, at::ed, at::escape_size, any_value},
-    {{'X', 'S'}, Kind::line, Extra::none, at::xs, at::command_size, any_value},
-    {{'X', 'E'}, Kind::line, Extra::none, at::xe, at::command_size, any_value},
-    {{'A', 'A'}, Kind::line, Extra::cut_line_end, at::aa, at::archiver_size, any_value},
-    {{'A', 'Z'}, Kind::line, Extra::cut_line_end, at::az, at::archiver_size, any_value},
+    {{'S', 'A'}, Kind::decimal, Extra::none, at::sa, 2, Accepts::sa_list},
+    {{'S', 'H'}, Kind::decimal, Extra::none, at::sh, 2, Accepts::off_on},
+    {{'H', 'A'}, Kind::decimal, Extra::h_by_20, at::ha, 2, Accepts::ha_list},
+    {{'H', 'B'}, Kind::decimal, Extra::none, at::hb, 2, Accepts::off_on},
+    {{'H', 'L'}, Kind::decimal, Extra::h_by_ha, at::hl, 2, Accepts::any},
+    {{'F', 'P'}, Kind::decimal, Extra::none, at::fp, 2, Accepts::fp_list},
+    {{'F', 'E'}, Kind::decimal, Extra::none, at::fe, 2, Accepts::any},
+    {{'D', 'F'}, Kind::decimal, Extra::none, at::df, 2, Accepts::off_on},
+    {{'D', 'H'}, Kind::decimal, Extra::none, at::dh, 2, Accepts::off_on},
+    {{'D', 'C'}, Kind::decimal, Extra::none, at::dc, 2, Accepts::off_on},
+    {{'D', 'P'}, Kind::decimal, Extra::none, at::dp, 2, Accepts::off_on},
+    {{'C', 'R'}, Kind::decimal, Extra::none, at::cr, 2, Accepts::any},
+    {{'C', 'H'}, Kind::decimal, Extra::none, at::ch, 2, Accepts::any},
+    {{'C', 'S'}, Kind::decimal, Extra::none, at::cs, 2, Accepts::any},
+    {{'C', 'D'}, Kind::decimal, Extra::none, at::cd, 2, Accepts::any},
+    {{'C', 'N'}, Kind::decimal, Extra::none, at::cn, 2, Accepts::any},
+    {{'C', 'G'}, Kind::decimal, Extra::none, at::cg, 2, Accepts::any},
+    {{'C', 'W'}, Kind::decimal, Extra::none, at::cw, 2, Accepts::any},
+    {{'K', 'X'}, Kind::hex, Extra::none, at::kx, 2, Accepts::any},
+    {{'K', 'E'}, Kind::hex, Extra::none, at::ke, 2, Accepts::any},
+    {{'K', 'D'}, Kind::hex, Extra::none, at::kd, 2, Accepts::any},
+    {{'K', 'S'}, Kind::hex, Extra::none, at::ks, 2, Accepts::any},
+    {{'K', 'O'}, Kind::hex, Extra::none, at::ko, 2, Accepts::any},
+    {{'K', 'G'}, Kind::hex, Extra::none, at::kg, 2, Accepts::any},
+    {{'K', 'C'}, Kind::hex, Extra::none, at::kc, 2, Accepts::any},
+    {{'K', 'R'}, Kind::hex, Extra::none, at::kr, 2, Accepts::any},
+    {{'K', 'H'}, Kind::hex, Extra::none, at::kh, 2, Accepts::any},
+    {{'T', 'S'}, Kind::decimal, Extra::none, at::ts, 2, Accepts::any},
+    {{'E', 'H'}, Kind::word, Extra::esc_first, at::eh, at::escape_size, Accepts::any},
+    {{'E', 'D'}, Kind::word, Extra::esc_first, at::ed, at::escape_size, Accepts::any},
+    {{'X', 'S'}, Kind::line, Extra::none, at::xs, at::command_size, Accepts::any},
+    {{'X', 'E'}, Kind::line, Extra::none, at::xe, at::command_size, Accepts::any},
+    {{'A', 'A'}, Kind::line, Extra::cut_line_end, at::aa, at::archiver_size, Accepts::any},
+    {{'A', 'Z'}, Kind::line, Extra::cut_line_end, at::az, at::archiver_size, Accepts::any},
 };
 
 // The row of a code, or null when the two bytes name no directive.

@@ -24,6 +24,10 @@ std::uint16_t device_info(std::uint16_t handle);
 constexpr std::uint16_t is_device = 0x80, is_console_in = 0x01, is_console_out = 0x02;
 constexpr std::uint16_t raw_mode = 0x20;
 
+// DOS names the disk-full condition only by a short count; this is its extended error
+// number for "insufficient disk space" (image.S answers a short write with it too).
+constexpr int disk_full = 0x27;
+
 void console_open();     // decides how standard output is written
 void console_raw(bool on);  // binary mode on console handles for the run, and back
 void console_flush();

@@ -114,9 +114,9 @@ TEST(ZqCfgPage, EveryDirectiveAsTheTableHasIt) {
         const std::string list = text.substr(accepts, text.find('.', accepts) - accepts);
         std::set<unsigned> accepted;
         for (unsigned v = 0; v < 32; ++v)
-            if (d.accepted & (1u << v)) accepted.insert(v);
+            if (settings::accepted_values(d) & (1u << v)) accepted.insert(v);
         EXPECT_EQ(numbers_in(list), accepted) << code << ": " << list;
-        if (d.accepted == settings::any_value) {
+        if (settings::accepted_values(d) == settings::any_value) {
             EXPECT_EQ(list.find("Accepts any"), 0u) << code;
         }
         if (d.kind == settings::Kind::decimal || d.kind == settings::Kind::hex) {
