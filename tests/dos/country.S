@@ -6,6 +6,7 @@
 # this program's standard handles. Afterwards the vector is put back and COUNTRY ends with
 # the program's exit status (250: it could not be run, 253: no program named).
         .code16
+        .include "exec.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
@@ -59,28 +60,7 @@ _start:
         movw    $0x2521, %ax
         int     $0x21
 
-        movw    %cs, tail_seg
-        movw    %cs, fcb1_seg
-        movw    %cs, fcb2_seg
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    $0x4b00, %ax
-        movw    $prog_name, %dx
-        movw    $param_block, %bx
-        int     $0x21
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
-        movb    $250, child_rc
-        jc      5f
-        movb    $0x4d, %ah
-        int     $0x21
-        movb    %al, child_rc
+        exec_child prog_name, child_rc
 5:      movw    old_21, %dx
         movw    old_21 + 2, %ax
         movw    %ax, %ds
@@ -111,22 +91,13 @@ chain:
         ljmp    *%cs:old_21
 
         .section .data
-param_block:
-            .word 0                 # the child gets a copy of the environment
-            .word child_tail
-tail_seg:   .word 0
-            .word 0x5c
-fcb1_seg:   .word 0
-            .word 0x6c
-fcb2_seg:   .word 0
+        exec_data
 
         .section .bss
 old_21:     .skip 4
 child_rc:   .skip 1
-saved_sp:   .skip 2
-saved_ss:   .skip 2
 prog_name:  .skip 64
 prog_name_end:
             .skip 1
-child_tail: .skip 130
+        exec_bss
         .section .note.GNU-stack, "", @progbits

@@ -8,6 +8,7 @@
 # CALLS.BIN holds 9 bytes per call (AX low, AX high, CL, record), the vector is put back
 # and DCHOOK ends with PADMODE's exit status (250: PADMODE could not be run, 253: no mode).
         .code16
+        .include "exec.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
@@ -71,28 +72,7 @@ _start:
         pushw   %cs
         popw    %ds
 
-        movw    %cs, tail_seg
-        movw    %cs, fcb1_seg
-        movw    %cs, fcb2_seg
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    $0x4b00, %ax
-        movw    $prog_name, %dx
-        movw    $param_block, %bx
-        int     $0x21
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
-        movb    $250, child_rc
-        jc      3f
-        movb    $0x4d, %ah
-        int     $0x21
-        movb    %al, child_rc
+        exec_child prog_name, child_rc
 3:
         # The vector as it was.
         movw    old_off, %dx
@@ -160,14 +140,7 @@ handler:
 
         .section .data
 rec_ptr:    .word records
-param_block:
-            .word 0                 # the child gets a copy of the environment
-            .word child_tail
-tail_seg:   .word 0
-            .word 0x5c
-fcb1_seg:   .word 0
-            .word 0x6c
-fcb2_seg:   .word 0
+        exec_data
 prog_name:  .asciz "\\PADMODE.COM"
 err_name:   .asciz "ERR.TXT"
 calls_name: .asciz "CALLS.BIN"
@@ -177,9 +150,7 @@ mode:       .skip 1
 child_rc:   .skip 1
 old_off:    .skip 2
 old_seg:    .skip 2
-saved_sp:   .skip 2
-saved_ss:   .skip 2
-child_tail: .skip 130
+        exec_bss
 records:    .skip 16 * 9
 records_end:
         .section .note.GNU-stack, "", @progbits

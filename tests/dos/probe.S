@@ -37,6 +37,7 @@
 # PROBE ends with the program's exit status (250: it could not be run, 252: PROBE.BIN could
 # not be written, 253: bad arguments).
         .code16
+        .include "exec.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
@@ -131,28 +132,7 @@ _start:
         movw    $hook, %dx
         int     $0x21
 
-        movw    %cs, tail_seg
-        movw    %cs, fcb1_seg
-        movw    %cs, fcb2_seg
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    $0x4b00, %ax
-        movw    $prog_name, %dx
-        movw    $param_block, %bx
-        int     $0x21
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
-        movb    $250, status
-        jc      4f
-        movb    $0x4d, %ah
-        int     $0x21
-        movb    %al, status
+        exec_child prog_name, status
 4:      movw    $0x2521, %ax
         lds     old21, %dx
         int     $0x21
@@ -482,14 +462,7 @@ ctrl_c:
         jmp     pass
 
         .section .data
-param_block:
-            .word 0                 # the program gets a copy of the environment
-            .word child_tail
-tail_seg:   .word 0
-            .word 0x5c
-fcb1_seg:   .word 0
-            .word 0x6c
-fcb2_seg:   .word 0
+        exec_data
 result_name:
             .asciz "PROBE.BIN"
 result:     .byte 0, 0xff, 0, 0xff, 0, 0xff, 0, 0, 0, 0, 0, 0, 0
@@ -511,8 +484,6 @@ status:     .skip 1
 console_binary: .skip 1
 old21:      .skip 4
 sp_before:  .skip 2
-saved_sp:   .skip 2
-saved_ss:   .skip 2
 prog_name:  .skip 80
-child_tail: .skip 130
+        exec_bss
         .section .note.GNU-stack, "", @progbits

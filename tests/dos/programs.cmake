@@ -12,11 +12,11 @@ foreach(name dchook keys country probe timer)
   set(com ${test_bin}/${com}.COM)
   add_custom_command(OUTPUT ${com}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${test_bin}
-    COMMAND ${DOS_AS} --32 -o ${name}.o ${src}
+    COMMAND ${DOS_AS} --32 -I ${CMAKE_CURRENT_SOURCE_DIR} -o ${name}.o ${src}
     COMMAND ${DOS_LD} -m elf_i386 -nostdlib --no-warn-rwx-segments -T ${link_script}
       -o ${name}.elf ${name}.o
     COMMAND ${DOS_OBJCOPY} -O binary -j .text -j .rodata -j .data ${name}.elf ${com}
-    DEPENDS ${src} ${link_script})
+    DEPENDS ${src} ${CMAKE_CURRENT_SOURCE_DIR}/exec.inc ${link_script})
   add_custom_target(${name} ALL DEPENDS ${com})
 endforeach()
 

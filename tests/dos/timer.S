@@ -8,6 +8,7 @@
 # back into mode 3 at the end. 250: the program could not be run, 251: the file could not
 # be read, 252: TIME.BIN could not be written, 253: bad arguments.
         .code16
+        .include "exec.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
@@ -61,28 +62,7 @@ _start:
 
         cmpb    $'R', mode
         je      read_file
-        movw    %cs, tail_seg
-        movw    %cs, fcb1_seg
-        movw    %cs, fcb2_seg
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    $0x4b00, %ax
-        movw    $name, %dx
-        movw    $param_block, %bx
-        int     $0x21
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
-        movb    $250, status
-        jc      done
-        movb    $0x4d, %ah
-        int     $0x21
-        movb    %al, status
+        exec_child name, status
         jmp     done
 
 read_file:
@@ -167,14 +147,7 @@ skip_blanks:
 2:      ret
 
         .section .data
-param_block:
-            .word 0
-            .word child_tail
-tail_seg:   .word 0
-            .word 0x5c
-fcb1_seg:   .word 0
-            .word 0x6c
-fcb2_seg:   .word 0
+        exec_data
 time_name:  .asciz "TIME.BIN"
 
         .section .bss
@@ -182,9 +155,7 @@ mode:       .skip 1
 status:     .skip 1
 start_time: .skip 4
 elapsed:    .skip 4
-saved_sp:   .skip 2
-saved_ss:   .skip 2
 name:       .skip 80
-child_tail: .skip 130
+        exec_bss
 buffer:     .skip 0x8000
         .section .note.GNU-stack, "", @progbits
