@@ -7,26 +7,14 @@
 
 #include "settings/blocks.hpp"
 #include "settings/reader.hpp"
+#include "tests/fuzz/pieces.hpp"
 
 namespace {
 
 using namespace settings;
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size, pos, piece;
-};
-
-int fill(void* ctx, std::uint8_t* dst, std::size_t cap, std::size_t* got) {
-    Input& in = *static_cast<Input*>(ctx);
-    std::size_t n = in.size - in.pos;
-    if (n > cap) n = cap;
-    if (n > in.piece) n = in.piece;
-    for (std::size_t i = 0; i < n; ++i) dst[i] = in.data[in.pos + i];
-    in.pos += n;
-    *got = n;
-    return 0;
-}
+using Input = zqfuzz::Pieces;
+constexpr auto fill = zqfuzz::Pieces::fill;
 
 constexpr std::size_t guard_size = 64;
 constexpr std::uint8_t guard_byte = 0xA5;

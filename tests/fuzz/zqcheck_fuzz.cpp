@@ -12,6 +12,7 @@
 
 #include "zqcheck/messages.hpp"
 #include "zqcheck/readings.hpp"
+#include "tests/fuzz/pieces.hpp"
 
 namespace {
 
@@ -21,21 +22,8 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size, pos, piece;
-};
-
-int fill(void* ctx, std::uint8_t* dst, std::size_t cap, std::size_t* got) {
-    Input& in = *static_cast<Input*>(ctx);
-    std::size_t n = in.size - in.pos;
-    if (n > cap) n = cap;
-    if (n > in.piece) n = in.piece;
-    for (std::size_t i = 0; i < n; ++i) dst[i] = in.data[in.pos + i];
-    in.pos += n;
-    *got = n;
-    return 0;
-}
+using Input = zqfuzz::Pieces;
+constexpr auto fill = zqfuzz::Pieces::fill;
 
 struct Order {
     std::uint32_t last_line, lines_in_text, findings;
