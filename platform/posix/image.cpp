@@ -13,14 +13,22 @@ namespace {
 
 std::uint8_t* image = nullptr;
 std::uint32_t image_size = 0;
+bool image_mapped = false;  // by mmap, not by malloc
 
 constexpr std::size_t chunk = 1u << 20;  // bounded calls; a failure part-way is told apart
 constexpr std::size_t huge_page = 2u << 20;
+constexpr std::size_t populate_from = 64u << 10;
+#ifdef MAP_POPULATE
+constexpr int populate = MAP_POPULATE;
+#else
+constexpr int populate = 0;
+#endif
 
 }  // namespace
 
 bool image_alloc(std::uint32_t size) {
     void* block = nullptr;
+    image_mapped = false;
     if (size >= huge_page) {
         // On large pages a big image costs a few page faults while it is read in and freed,
         // where small pages cost one per 4 KiB: most of the run's time beside the disk.
@@ -28,6 +36,12 @@ bool image_alloc(std::uint32_t size) {
 #ifdef MADV_HUGEPAGE
         if (block) madvise(block, size, MADV_HUGEPAGE);
 #endif
+    } else if (size >= populate_from) {
+        // With its pages in place from the start: a file of ZQ.EXE's usual size is read in
+        // without a page fault per 4 KiB, which is much of a short run's time.
+        block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+        image_mapped = block != MAP_FAILED;
+        if (!image_mapped) block = nullptr;
     } else {
         block = malloc(size ? size : 1);
     }
@@ -37,7 +51,8 @@ bool image_alloc(std::uint32_t size) {
 }
 
 void image_release() {
-    free(image);
+    if (image_mapped) munmap(image, image_size);
+    else free(image);
     image = nullptr;
     image_size = 0;
 }
