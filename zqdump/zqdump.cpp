@@ -54,7 +54,7 @@ char shown_name[128];
 const char* in_language(const Message& m) { return plat::user_is_japanese() ? m.japanese : m.english; }
 
 // One line on standard error: the file, what failed, and the system's error number if any.
-int fail(const char* name, const Message& what, int error, int result = status::cannot_read) {
+int fail(const char* name, const Message& what, int error, int result = status::unreadable) {
     if (name) plat::err(name);
     plat::err(in_language(what));
     if (error != 0) {
