@@ -6,15 +6,11 @@
 # this program's standard handles. Afterwards the vector is put back and COUNTRY ends with
 # the program's exit status (250: it could not be run, 253: no program named).
         .code16
-        .include "exec.inc"
+        .include "testprog.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
-        cld
-        movw    $__stack_top, %sp
-        movw    $__paragraphs, %bx          # free the rest for the child
-        movb    $0x4a, %ah
-        int     $0x21
+        start_small
 
         # The first word names the program; the rest of the tail is its tail.
         movw    $0x81, %si
@@ -68,9 +64,7 @@ _start:
         int     $0x21
         pushw   %cs
         popw    %ds
-        movb    child_rc, %al
-        movb    $0x4c, %ah
-        int     $0x21
+        end_with child_rc
 
 no_program:
         movw    $0x4cfd, %ax

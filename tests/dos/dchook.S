@@ -8,15 +8,11 @@
 # CALLS.BIN holds 9 bytes per call (AX low, AX high, CL, record), the vector is put back
 # and DCHOOK ends with PADMODE's exit status (250: PADMODE could not be run, 253: no mode).
         .code16
-        .include "exec.inc"
+        .include "testprog.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
-        cld
-        movw    $__stack_top, %sp
-        movw    $__paragraphs, %bx          # free the rest for the child
-        movb    $0x4a, %ah
-        int     $0x21
+        start_small
 
         # The mode letter is the first word; the rest of the tail goes to the child.
         movw    $0x81, %si
@@ -97,16 +93,9 @@ _start:
         int     $0x21
 4:      movb    $0x3e, %ah
         int     $0x21
-        movb    child_rc, %al
-        movb    $0x4c, %ah
-        int     $0x21
+        end_with child_rc
 
-no_mode:
-        movw    $0x4cfd, %ax
-        int     $0x21
-no_file:
-        movw    $0x4cfc, %ax
-        int     $0x21
+        bad_exits no_mode
 
 lone_iret:
         iret

@@ -37,7 +37,7 @@
 # PROBE ends with the program's exit status (250: it could not be run, 252: PROBE.BIN could
 # not be written, 253: bad arguments).
         .code16
-        .include "exec.inc"
+        .include "testprog.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
@@ -159,27 +159,9 @@ _start:
         movb    saved_break, %dl
         int     $0x21
 
-        movb    $0x3c, %ah
-        xorw    %cx, %cx
-        movw    $result_name, %dx
-        int     $0x21
-        jc      no_file
-        movw    %ax, %bx
-        movb    $0x40, %ah
-        movw    $result_end - result, %cx
-        movw    $result, %dx
-        int     $0x21
-        movb    $0x3e, %ah
-        int     $0x21
-        movb    status, %al
-        movb    $0x4c, %ah
-        int     $0x21
-bad_args:
-        movw    $0x4cfd, %ax
-        int     $0x21
-no_file:
-        movw    $0x4cfc, %ax
-        int     $0x21
+        write_file result_name, result, "$result_end - result"
+        end_with status
+        bad_exits bad_args
 
 # AL = 1 when the vector AX = 35xxh asks for is CS:DX.
 vector_is:

@@ -16,7 +16,7 @@ foreach(name dchook keys country probe timer)
     COMMAND ${DOS_LD} -m elf_i386 -nostdlib --no-warn-rwx-segments -T ${link_script}
       -o ${name}.elf ${name}.o
     COMMAND ${DOS_OBJCOPY} -O binary -j .text -j .rodata -j .data ${name}.elf ${com}
-    DEPENDS ${src} ${CMAKE_CURRENT_SOURCE_DIR}/exec.inc ${link_script})
+    DEPENDS ${src} ${CMAKE_CURRENT_SOURCE_DIR}/testprog.inc ${link_script})
   add_custom_target(${name} ALL DEPENDS ${com})
 endforeach()
 

@@ -8,15 +8,11 @@
 # back into mode 3 at the end. 250: the program could not be run, 251: the file could not
 # be read, 252: TIME.BIN could not be written, 253: bad arguments.
         .code16
-        .include "exec.inc"
+        .include "testprog.inc"
         .section .startup, "ax"
         .globl  _start
 _start:
-        cld
-        movw    $__stack_top, %sp
-        movw    $__paragraphs, %bx
-        movb    $0x4a, %ah
-        int     $0x21
+        start_small
 
         movw    $0x81, %si
         movb    0x80, %cl
@@ -93,27 +89,9 @@ done:   call    stamp
         outb    %al, $0x40
         outb    %al, $0x40
         sti
-        movb    $0x3c, %ah
-        xorw    %cx, %cx
-        movw    $time_name, %dx
-        int     $0x21
-        jc      no_file
-        movw    %ax, %bx
-        movb    $0x40, %ah
-        movw    $4, %cx
-        movw    $elapsed, %dx
-        int     $0x21
-        movb    $0x3e, %ah
-        int     $0x21
-        movb    status, %al
-        movb    $0x4c, %ah
-        int     $0x21
-bad_args:
-        movw    $0x4cfd, %ax
-        int     $0x21
-no_file:
-        movw    $0x4cfc, %ax
-        int     $0x21
+        write_file time_name, elapsed, $4
+        end_with status
+        bad_exits bad_args
 
 # EAX: the BIOS tick count (0040:006Ch) times 65536 plus the counts since that tick began,
 # read again when a tick came in between.
