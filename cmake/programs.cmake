@@ -1,9 +1,15 @@
 # zq_program(NAME COM_NAME COM_LIMIT sources and $<TARGET_OBJECTS:...>...): one program of
-# the tree. The host build makes build/bin/NAME, installed to bin; the DOS build makes
-# build-dos/bin/COM_NAME.COM, held to COM_LIMIT bytes (platform/dos).
+# the tree. The host build makes build/bin/NAME, installed to bin; the win64 build
+# build-win64/bin/NAME.exe; the DOS build makes build-dos/bin/COM_NAME.COM, held to COM_LIMIT
+# bytes (platform/dos).
 function(zq_program name com_name com_limit)
   if(ZQ_DOS)
     dos_program(${com_name} ${com_limit} ${ARGN})
+  elseif(WIN32)
+    # NAME.exe, linked statically by the toolchain file: nothing beside it at run time.
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE zq_headers plat_win32)
+    install(TARGETS ${name} RUNTIME DESTINATION bin)
   else()
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE zq_headers plat_posix)

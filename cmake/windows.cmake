@@ -1,0 +1,1 @@
+# The Windows release: placeholder until the dist target is written.

@@ -1,0 +1,50 @@
+// Program start on Windows. The console's input mode goes back on every way out: the end
+// of the program, Ctrl-Break (Ctrl-C too where it is no key), closing the console window,
+// logging off, and a crash. Windows does not put it back by itself.
+#include "platform/start.hpp"
+
+#include "platform/win32/win.hpp"
+
+namespace plat {
+namespace {
+
+// Manual-reset, set while nothing is held: a console event that comes meanwhile waits on it.
+HANDLE released;
+
+// Runs on a thread of its own. After the console is restored, the system's own handler
+// ends the program as the event does.
+BOOL WINAPI on_console_event(DWORD) {
+    if (released) WaitForSingleObject(released, INFINITE);
+    win::console_restore();
+    return FALSE;
+}
+
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+    win::console_restore();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void hold_interrupts(bool held) {
+    if (!released) return;
+    if (held) ResetEvent(released);
+    else SetEvent(released);
+}
+
+int start(int argc, char** argv, Keys keys, ProgramMain program) {
+    // A drive that is not ready or a write-protected disk fails the call, as INT 24h is
+    // answered with Fail on DOS, instead of a dialog that waits for someone to click it.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    win::read_command_line(&argc, &argv);
+    released = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    SetUnhandledExceptionFilter(on_crash);
+    win::console_open(keys);
+    const int status = program(argc, argv);
+    win::console_flush();
+    win::console_restore();
+    return status & 0xFF;
+}
+
+}  // namespace plat
