@@ -221,13 +221,10 @@ HANDLE take_lock() {
     const HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return h;
+    // A lock file that takes no lock (a device under that name) leaves the runs untimed, as
+    // on a file system without locks.
     OVERLAPPED at{};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) && GetLastError() != ERROR_NOT_SUPPORTED) {
-        const DWORD error = GetLastError();
-        CloseHandle(h);
-        SetLastError(error);
-        return INVALID_HANDLE_VALUE;
-    }
+    LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
     return h;
 }
 

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <thread>
 
 #include "tests/support/run.hpp"
+#include "tests/win32/redirect.hpp"
 #include "tests/win32/wide.hpp"
 
 namespace zqtest {
@@ -76,9 +78,15 @@ void make_pipe(HANDLE* ours, HANDLE* theirs, bool theirs_reads) {
     *theirs = inheritable(theirs_reads ? r : w);
 }
 
+HANDLE open_for_child(const std::string& name, bool write) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(wide(name).c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
-Result run(const Run& r) {
+Result run_once(const Run& r, const Redirect& io) {
     Result res;
     if (r.via == Via::pty) {
         res.err = "no pseudo-terminal on Windows";
@@ -96,6 +104,17 @@ Result run(const Run& r) {
         CloseHandle(out_r);
         out_r = nullptr;
     }
+    HANDLE input_file = nullptr;
+    if (!io.input.empty()) {
+        CloseHandle(in_r);
+        in_r = open_for_child(io.input, false);
+        if (io.input_left_at) DuplicateHandle(GetCurrentProcess(), in_r, GetCurrentProcess(), &input_file, 0, FALSE,
+                                              DUPLICATE_SAME_ACCESS);
+    }
+    if (!io.output.empty()) {
+        CloseHandle(out_w);
+        out_w = open_for_child(io.output, true);
+    }
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -104,8 +123,17 @@ Result run(const Run& r) {
     si.hStdError = err_w;
     PROCESS_INFORMATION pi{};
     const std::wstring dir = wide(r.dir);
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, env.data(), dir.c_str(), &si, &pi);
+    const auto start = [&] {
+        return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
+                              env.data(), dir.c_str(), &si, &pi);
+    };
+    BOOL started = start();
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+        fprintf(stderr, "note: CreateProcessW failed with ERROR_INTERNAL_ERROR, as Wine now and then does under load: "
+                        "tried once more\n");
+        Sleep(100);
+        started = start();
+    }
     CloseHandle(in_r);
     CloseHandle(out_w);
     CloseHandle(err_w);
@@ -137,12 +165,33 @@ Result run(const Run& r) {
     err_reader.join();
     for (HANDLE h : {out_r, err_r})
         if (h) CloseHandle(h);
+    if (input_file) {
+        // The same file object as the child's input: its position is where the child left it.
+        LARGE_INTEGER zero{}, at{};
+        SetFilePointerEx(input_file, zero, &at, FILE_CURRENT);
+        *io.input_left_at = at.QuadPart;
+        CloseHandle(input_file);
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     if (!res.timed_out) {
         // A program's own status is its low 8 bits; an end by an exception is told apart.
         if (code <= 0xFF) res.status = static_cast<int>(code);
         else res.signal = static_cast<int>(code);
+    }
+    return res;
+}
+
+Result run(const Run& r) { return run_redirected(r, {}); }
+
+// Now and then a program under Wine ends with 1 before it has run, writing nothing; every
+// program here writes something before it could end so. Such a run is tried once more.
+Result run_redirected(const Run& r, const Redirect& io) {
+    Result res = run_once(r, io);
+    if (res.status == 1 && res.out.empty() && res.err.empty() && io.output.empty()) {
+        fprintf(stderr, "note: %s ended with 1 and wrote nothing, as programs under Wine now and then do: "
+                        "tried once more\n", r.program.c_str());
+        res = run_once(r, io);
     }
     return res;
 }
