@@ -8,44 +8,25 @@
 #include "platform/image.hpp"
 #include "platform/start.hpp"
 #include "platform/status.hpp"
+#include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "settings/reader.hpp"
-#include "settings/texts.hpp"
 
 namespace zqset {
 namespace {
 
 using settings::Blocks;
+// ZQSET shows the Japanese texts of the catalog on every system.
+using texts::zqset::Msg;
+constexpr const char* text(Msg m) { return texts::zqset::message(m).ja; }
 
-constexpr const char* banner[] = {
-    "ZQSET.EXE ZQ Configulation utility Ver 1.10\n",
-    "zqtools ZQSET: the ZQ configuration patcher for MS-DOS and POSIX hosts\n",
-    "Written by the zqtools authors\n",
-    // カレントディレクトリの zq.exe を更新します。
-    "\x83\x4a\x83\x8c\x83\x93\x83\x67\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a\x82\xcc"
-    " zq.exe \x82\xf0\x8d\x58\x90\x56\x82\xb5\x82\xdc\x82\xb7\x81\x42\n",
-    // よろしいですか？ ( Y / N )
-    "\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81\x48 ( Y / N )\n",
-};
-
-// 　zq.exe を更新中です。 (it begins with an ideographic space)
-constexpr const char* updating =
-    "\x81\x40zq.exe \x82\xf0\x8d\x58\x90\x56\x92\x86\x82\xc5\x82\xb7\x81\x42\n";
+constexpr const char* banner[] = {text(Msg::title), text(Msg::credit_1), text(Msg::credit_2), text(Msg::will_update),
+                                  text(Msg::confirm)};
 
 constexpr const char* cfg_name = "zq.cfg";
 constexpr const char* exe_name = "ZQ.EXE";
-constexpr const char* open_error = "ZQ.EXE open error\n";
-constexpr const char* read_error = "ZQ.EXE read error\n";
-constexpr const char* write_error = "ZQ.EXE write error\n";
-// ZQ.EXE ファイルサイズ取得エラー
-constexpr const char* size_error =
-    "ZQ.EXE \x83\x74\x83\x40\x83\x43\x83\x8b\x83\x54\x83\x43\x83\x59\x8e\xe6\x93\xbe\x83\x47"
-    "\x83\x89\x81\x5b\n";
-// メモリが確保できませんでした。
-constexpr const char* memory_error =
-    "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
-    "\x82\xc5\x82\xb5\x82\xbd\x81\x42\n";
+
 // The two settings blocks live for the whole run.
 Blocks blocks;
 
@@ -94,19 +75,19 @@ struct Loaded {
 int load_stage(Loaded* loaded) {
     plat::File file;
     if (plat::file_open_read(exe_name, &file) != 0) {
-        plat::out(open_error);
+        plat::out(text(Msg::open_error));
         return status::cannot_open;
     }
     std::uint32_t size = 0;
     int result = status::success;
     if (plat::file_size(file, &size) != 0 || plat::file_id(file, &loaded->id) != 0) {
-        plat::out(size_error);
+        plat::out(text(Msg::size_error));
         result = status::fatal;
     } else if (!plat::image_alloc(size)) {
-        plat::out(memory_error);
+        plat::out(text(Msg::memory_error));
         result = status::fatal;
     } else if (plat::image_read(file, size, &loaded->length) != 0) {
-        plat::out(read_error);
+        plat::out(text(Msg::read_error));
         result = status::read_error;
     }
     plat::file_close(file);
@@ -115,8 +96,8 @@ int load_stage(Loaded* loaded) {
 
 int locate_stage(std::uint32_t length, settings::Found* found) {
     *found = settings::locate_blocks(blocks, length);
-    if (!found->attr) plat::out(settings::attr_missing_text);
-    if (!found->user) plat::out(settings::user_missing_text);
+    if (!found->attr) plat::out(text(Msg::attr_missing));
+    if (!found->user) plat::out(text(Msg::user_missing));
     return found->attr && found->user ? status::success : status::cannot_open;
 }
 
@@ -149,7 +130,7 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
         opened = false;
     }
     if (!opened) {
-        plat::out(open_error);
+        plat::out(text(Msg::open_error));
         plat::image_release();
         return status::cannot_open;
     }
@@ -158,7 +139,7 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
     const int closed = plat::file_close(file);
     if (error == 0) error = closed;
     plat::image_release();
-    if (error != 0) plat::out(write_error);
+    if (error != 0) plat::out(text(Msg::write_error));
     plat::hold_interrupts(false);
     if (error == 0) return status::success;
     // The status is the error number's low 8 bits; one that reads as 0 must not pass as success.
@@ -171,7 +152,7 @@ int run(int, char**) {
     reset(blocks);
     for (const char* text : banner) plat::out(text);
     if (!answer_is_yes()) return status::declined;
-    plat::out(updating);
+    plat::out(text(Msg::updating));
     Loaded loaded{};
     settings::Found found{};
     int result = config_stage();
