@@ -143,23 +143,28 @@ int write_blocks(plat::File file, const settings::Found& found) {
 int store_stage(const Loaded& loaded, const settings::Found& found) {
     plat::File file;
     plat::FileId now;
+    plat::Lock lock = -1;
     bool opened = plat::file_open_update(exe_name, &file) == 0;
-    if (opened && (plat::file_lock(file) != 0 || plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id))) {
+    if (opened && (plat::file_lock(file, nullptr, &lock) != 0 || plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id))) {
         plat::file_close(file);
         opened = false;
     }
     if (!opened) {
+        plat::lock_release(lock);
         plat::out(open_error);
         plat::image_release();
         return status::cannot_open;
     }
-    plat::hold_interrupts(true);
-    int error = write_blocks(file, found);
-    const int closed = plat::file_close(file);
-    if (error == 0) error = closed;
-    plat::image_release();
-    if (error != 0) plat::out(write_error);
-    plat::hold_interrupts(false);
+    int error = 0;
+    {
+        const plat::InterruptsHeld held;
+        error = write_blocks(file, found);
+        const int closed = plat::file_close(file);
+        if (error == 0) error = closed;
+        plat::lock_release(lock);
+        plat::image_release();
+        if (error != 0) plat::out(write_error);
+    }
     if (error == 0) return status::success;
     // The status is the error number's low 8 bits; one that reads as 0 must not pass as success.
     return (error & 0xFF) != 0 ? (error & 0xFF) : status::fatal;
