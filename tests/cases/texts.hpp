@@ -42,6 +42,10 @@ inline const std::string size_error = sjis("ZQ.EXE ファイルサイズ取得�
 inline const std::string memory_error = sjis("メモリが確保できませんでした。\n");
 inline const std::string attr_missing = sjis("各種属性エリアが ZQ.EXE 内に見つかりませんでした．\n");
 inline const std::string user_missing = sjis("ユーザ定義プログラムバッファが ZQ.EXE 内に見つかりませんでした．\n");
+// ZQSET on a host: the wait for another program's lock (standard error), and a write that
+// could not be undone.
+inline const std::string in_use = "Another program is using ZQ.EXE: waiting until it is done\n";
+inline const std::string half_updated = "ZQ.EXE is left half-updated: its old bytes could not be written back\n";
 
 inline const std::string zqcode_title = "ZQSET.EXE key code display utility Ver 1.00\n";
 inline const std::string zqcode_credit = "zqtools ZQCODE, written by the zqtools authors\n";
