@@ -282,6 +282,12 @@ void console_restore() {
     if (InterlockedExchange(&keyboard.raw, 0)) SetConsoleMode(keyboard.h, keyboard.saved_mode);
 }
 
+void console_end_keys() {
+    if (keyboard.source == Source::console && keyboard.raw) FlushConsoleInputBuffer(keyboard.h);
+    console_restore();
+    keyboard.ended = true;
+}
+
 void console_flush() {
     drain(out_stream, true);
     drain(err_stream, true);
@@ -309,6 +315,10 @@ void err_wide(const wchar_t* text) {
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
 
+// The names and the system's words that the layer hands out are CP932 already.
+void out_host_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
+void err_host_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
+
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
 int out_flush() {
@@ -328,7 +338,12 @@ bool user_is_japanese() {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
 
+// What standard output has gathered goes out before a wait, so that a question is seen
+// before its answer is waited for.
 int key_wait() {
+    if (!keyboard.ended && keyboard.press_at == keyboard.press_size && keyboard.repeats == 0 &&
+        keyboard.chunk_at == keyboard.chunk_size)
+        drain(out_stream, false);
     return keyboard.source == Source::console ? console_byte(true) : stream_byte(true);
 }
 

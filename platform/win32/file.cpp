@@ -70,6 +70,8 @@ int read_some(HANDLE h, std::uint8_t* bytes, std::size_t count, const std::uint6
 
 int file_open_read(const char* name, File* file) { return open_disk_file(name, false, file); }
 int file_open_update(const char* name, File* file) { return open_disk_file(name, true, file); }
+// Windows matches every name without regard to letter case.
+int file_open_exact(const char* name, File* file) { return open_disk_file(name, false, file); }
 
 // The last part of the name as the directory holds it.
 void file_resolve(const char* name, char* found, std::size_t cap) {
@@ -132,28 +134,62 @@ int file_flush(File file) { return FlushFileBuffers(handle_of(file)) ? 0 : last_
 
 int file_close(File file) { return CloseHandle(handle_of(file)) ? 0 : last_error(); }
 
+// FILETIME counts 100 ns from 1601.
+FileTime time_of(LARGE_INTEGER t) {
+    return FileTime{t.QuadPart / 10000000, static_cast<std::uint32_t>(t.QuadPart % 10000000) * 100};
+}
+
+// The volume and the file's index tell the file (hard links alike); its size, last-write
+// time and change time tell it from itself after a change. The change time catches a copy
+// that puts another file's bytes and last-write time into this one.
 int file_id(File file, FileId* id) {
     BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO times;
     if (!GetFileInformationByHandle(handle_of(file), &info)) return last_error();
+    if (!GetFileInformationByHandleEx(handle_of(file), FileBasicInfo, &times, sizeof times)) return last_error();
     if (info.nFileSizeHigh != 0) return ERROR_FILE_TOO_LARGE;
     *id = FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow,
-                 info.nFileSizeLow};
+                 info.nFileSizeLow, time_of(times.LastWriteTime), time_of(times.ChangeTime)};
     return 0;
 }
 
 bool same_file(const FileId& a, const FileId& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size;
+    const auto same_time = [](const FileTime& x, const FileTime& y) {
+        return x.seconds == y.seconds && x.nanoseconds == y.nanoseconds;
+    };
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && same_time(a.modified, b.modified) &&
+           same_time(a.changed, b.changed);
 }
 
 // The lock is a byte far beyond the end of the file, not its data: Windows enforces byte
-// range locks, and a lock on the data would keep everyone else from reading it.
-int file_lock(File file) {
-    OVERLAPPED at{};
-    at.Offset = 0;
-    at.OffsetHigh = 0x7FFFFFFF;
-    if (LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return 0;
-    const int error = last_error();
-    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ? 0 : error;
+// range locks, and a lock on the data would keep everyone else from reading it. It is
+// taken through a handle of its own, which outlives the caller's close of the file. A held
+// lock is asked for again at short intervals, up to the bound.
+int file_lock(File file, void (*waiting)(), Lock* lock) {
+    HANDLE own;
+    if (!DuplicateHandle(GetCurrentProcess(), handle_of(file), GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return last_error();
+    constexpr DWORD step_ms = 50;
+    for (DWORD waited_ms = 0;; waited_ms += step_ms) {
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x7FFFFFFF;
+        if (LockFileEx(own, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+        const int error = last_error();
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) break;  // no locks here
+        if (error != ERROR_LOCK_VIOLATION || waited_ms >= lock_wait_seconds * 1000) {
+            CloseHandle(own);
+            return error;
+        }
+        if (waited_ms == 0 && waiting) waiting();
+        Sleep(step_ms);
+    }
+    *lock = win::file_of(own);
+    return 0;
+}
+
+void lock_release(Lock lock) {
+    if (lock != -1) CloseHandle(handle_of(lock));
 }
 
 // A range of an ordinary file has its clusters already: only a sparse file can run out of

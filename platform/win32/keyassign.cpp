@@ -191,7 +191,7 @@ int write_table(const Table& t, bool exists) {
     for (const auto& [key, data] : t.keys) text += key_line(key, data);
     text += t.others;
     static wchar_t temp[win::path_room];
-    hold_interrupts(true);
+    const InterruptsHeld held;
     HANDLE h = INVALID_HANDLE_VALUE;
     int error = 0;
     for (unsigned attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
@@ -210,7 +210,6 @@ int write_table(const Table& t, bool exists) {
         if (error == 0) error = replace_with(temp, exists);
         if (error != 0) DeleteFileW(temp);
     }
-    hold_interrupts(false);
     return error;
 }
 

@@ -26,11 +26,16 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
 
 }  // namespace
 
-void hold_interrupts(bool held) {
-    if (!released) return;
-    if (held) ResetEvent(released);
-    else SetEvent(released);
+void interrupts_hold() {
+    if (released) ResetEvent(released);
 }
+
+void interrupts_release() {
+    if (released) SetEvent(released);
+}
+
+// Ctrl-C is an event again, and keys typed meanwhile are not left for the next program.
+void keys_end() { win::console_end_keys(); }
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     // A drive that is not ready or a write-protected disk fails the call, as INT 24h is

@@ -52,6 +52,7 @@ std::size_t system_words_wide(int error, wchar_t* text, std::size_t cap);  // th
 void console_open(Keys keys);
 void console_flush();
 void console_restore();
+void console_end_keys();  // restored, the keys typed and not read discarded
 // A line of UTF-16 text to standard error (a path, the system's words): a console takes
 // it as it is, a file or pipe gets it in CP932.
 void err_wide(const wchar_t* text);

@@ -26,15 +26,6 @@ std::string system_words(DWORD error) {
     return n > 0 ? narrow(std::wstring(words, n)) : "error " + std::to_string(error);
 }
 
-std::string shift_jis(const std::string& utf8) {
-    const std::wstring w = wide(utf8);
-    std::string s(w.size() * 2 + 1, '\0');
-    const int n = WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), s.data(),
-                                      static_cast<int>(s.size()), nullptr, nullptr);
-    s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return s;
-}
-
 std::wstring long_path(const std::string& utf8) {
     std::wstring w = wide(utf8);
     for (wchar_t& c : w)

@@ -1,6 +1,6 @@
 #pragma once
 // What the Windows tests share beside the host's support: Windows' own words for an error,
-// Shift-JIS from UTF-8, and files under names that only the wide calls reach.
+// and files under names that only the wide calls reach.
 #include <windows.h>
 
 #include <string>
@@ -13,9 +13,6 @@ bool has_line(const std::string& out, const std::string& line);
 // What FormatMessage says for an error, in English, without its line end and full stop:
 // the reason the programs give.
 std::string system_words(DWORD error);
-
-// UTF-8 to the CP932 bytes that the programs write.
-std::string shift_jis(const std::string& utf8);
 
 // The \\?\ form of a path, which has no length limit.
 std::wstring long_path(const std::string& utf8);

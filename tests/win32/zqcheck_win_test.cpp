@@ -97,7 +97,7 @@ TEST(ZqcheckJapanese, FromLangRedirectedInShiftJis) {
     s.write("zq.cfg", "SA 9\nSA 14\n");
     const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LANG=ja_JP.UTF-8"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, texts::crlf(shift_jis("zq.cfg:1: replaced: SA は 2 行目で設定し直されます\n"
+    EXPECT_EQ(r.out, texts::crlf(texts::sjis("zq.cfg:1: replaced: SA は 2 行目で設定し直されます\n"
                                            "zq.cfg: 2 行、指示 2、ユーザプログラム行 0、指摘 1\n")));
     const Result c = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP"}});
     EXPECT_EQ(c.out, "zq.cfg:1: replaced: SA by line 2\r\nzq.cfg: 2 lines, 2 directives, 0 user program lines, 1 finding\r\n")
@@ -110,7 +110,7 @@ TEST(ZqcheckNames, WideNamesOnTheCommandLine) {
     Scratch s;
     const struct {
         std::string name, shown;
-    } names[] = {{"設定ファイル.cfg", shift_jis("設定ファイル.cfg")}, {"café€.cfg", "caf??.cfg"}};
+    } names[] = {{"設定ファイル.cfg", texts::sjis("設定ファイル.cfg")}, {"café€.cfg", "caf??.cfg"}};
     for (const auto& n : names) {
         write_wide_named(s.dir() + "\\" + n.name, "SA 2\n");
         const Result r = run({.program = bin("zqcheck"), .args = {n.name}, .dir = s.dir()});

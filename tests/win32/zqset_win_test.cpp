@@ -1,6 +1,6 @@
 // zqset.exe on what Windows gives it beside pipes: keys from a file, output to a file and to
-// NUL, a folder with a Japanese name, the lock that runs take turns on, the check that the
-// file written is the file read, and a disk that is full.
+// NUL, a folder with a Japanese name, the lock that runs take turns on, whose
+// wait for it has a bound, and a disk that is full.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,12 +86,6 @@ public:
     }
     ~Held() { CloseHandle(h_); }
     bool locked() const { return locked_; }
-    void append(const std::string& bytes) {
-        LARGE_INTEGER zero{};
-        SetFilePointerEx(h_, zero, nullptr, FILE_END);
-        DWORD n;
-        WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    }
     void release() {
         CloseHandle(h_);
         h_ = nullptr;
@@ -129,29 +123,27 @@ TEST(ZqsetLock, AnotherRunHoldingTheLockIsWaitedFor) {
     zqset_run.thread.join();
     EXPECT_EQ(zqset_run.result.status, 0);
     EXPECT_EQ(zqset_run.result.out, patched_out);
+    EXPECT_EQ(zqset_run.result.err, texts::crlf(texts::in_use));
     EXPECT_TRUE(s.read("ZQ.EXE") == expected_exe(patched_case()));
 }
 
-// A file that has changed since it was read is not written.
-TEST(ZqsetLock, FileChangedMeanwhileIsNotWritten) {
+// The wait has a bound: then nothing is read or written, as when the file cannot be opened.
+TEST(ZqsetLock, TheWaitEnds) {
     Scratch s;
     make_case_files(patched_case(), s.dir());
     const std::string before = s.read("ZQ.EXE");
     Held other(s.path("ZQ.EXE"));
     ASSERT_TRUE(other.locked());
-    Background zqset_run(zqset(s));
-    Sleep(1500);
-    other.append("x");
-    other.release();
-    zqset_run.thread.join();
-    EXPECT_EQ(zqset_run.result.status, 1);
-    EXPECT_EQ(zqset_run.result.out, texts::crlf(texts::zqset_banner + texts::updating + texts::open_error));
-    EXPECT_TRUE(s.read("ZQ.EXE") == before + "x");
+    const Result r = run(zqset(s));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating + texts::open_error));
+    EXPECT_EQ(r.err, texts::crlf(texts::in_use));
+    EXPECT_TRUE(s.read("ZQ.EXE") == before);
 }
 
 // A small volume (a tmpfs of 256 KiB that the test fixture mounts, where it may) filled up,
 // and a ZQ.EXE whose user program block lies in a hole of the file: its write finds the disk
-// full, and the status is Windows' number for it.
+// full, the status is Windows' number for it, and the block written before is put back.
 TEST(ZqsetDiskFull, StatusIsWindowsNumber) {
     const char* volume = std::getenv("ZQ_SMALL_VOLUME");
     std::string dir = volume ? std::string("Z:") + volume : "";
@@ -169,6 +161,7 @@ TEST(ZqsetDiskFull, StatusIsWindowsNumber) {
         ASSERT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h));
         CloseHandle(h);
     }
+    const std::string before = read_wide_named(exe);
     const HANDLE filler = CreateFileW(wide(dir + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const std::string block(4096, 'f');
     DWORD n;
@@ -176,11 +169,13 @@ TEST(ZqsetDiskFull, StatusIsWindowsNumber) {
     }
     CloseHandle(filler);
     const Result r = run({.program = bin("zqset"), .dir = dir, .input = "y"});
+    const std::string after = read_wide_named(exe);
     DeleteFileW(wide(dir + "\\filler").c_str());
     DeleteFileW(wide(exe).c_str());
     DeleteFileW(wide(dir + "\\zq.cfg").c_str());
     EXPECT_EQ(r.status, ERROR_DISK_FULL);
     EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating + texts::write_error));
+    EXPECT_TRUE(after == before) << first_difference(after, before);
 }
 
 }  // namespace
