@@ -11,11 +11,13 @@ namespace {
 // Manual-reset, set while nothing is held: a console event that comes meanwhile waits on it.
 HANDLE released;
 
-// Runs on a thread of its own. After the console is restored, the system's own handler
-// ends the program as the event does.
-BOOL WINAPI on_console_event(DWORD) {
+// Runs on a thread of its own, once what is held has been written. Ctrl-C and Ctrl-Break end
+// the program as Windows' own handler does, with STATUS_CONTROL_C_EXIT; for the others
+// (the window closed, logging off) that handler ends it.
+BOOL WINAPI on_console_event(DWORD event) {
     if (released) WaitForSingleObject(released, INFINITE);
     win::console_restore();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
