@@ -12,6 +12,10 @@ int write_all(int fd, const void* bytes, size_t count);
 
 void console_open(bool utf8_display);
 void console_flush();  // writes out buffered output
+// Key input: at a UTF-8 terminal typed characters become Shift-JIS; with terminal_keys (the
+// keys are read from a terminal, in raw mode) they are read as the PC-98 keyboard's, under
+// the key table, whose failure program's line names.
+void keyboard_open(bool utf8_display, bool terminal_keys, const char* program);
 // A line of the host's own bytes (a path, a system message) to standard error: LF as CR LF,
 // never converted as Shift-JIS.
 void err_host_bytes(const char* text);
