@@ -12,6 +12,7 @@ int write_all(int fd, const void* bytes, size_t count);
 
 void console_open(bool utf8_display);
 void console_flush();  // writes out buffered output
+void out_gathered();   // writes out what standard output holds, before a wait for a key
 // Key input: at a UTF-8 terminal typed characters become Shift-JIS; with terminal_keys (the
 // keys are read from a terminal, in raw mode) they are read as the PC-98 keyboard's, under
 // the key table, whose failure program's line names.

@@ -103,7 +103,7 @@ int replace_table(size_t size, const host::TableFile& old) {
     char temp[PATH_MAX + host::temp_suffix + 1];
     memcpy(temp, target, strlen(target));
     memcpy(temp + strlen(target), ".XXXXXX", host::temp_suffix + 1);
-    hold_interrupts(true);
+    const InterruptsHeld held;
     const int fd = mkostemp(temp, O_CLOEXEC);
     int error = fd < 0 ? errno : host::write_all(fd, new_text, size);
     if (error == 0) error = take_owner_and_mode(fd, old);
@@ -111,7 +111,6 @@ int replace_table(size_t size, const host::TableFile& old) {
     if (fd >= 0 && close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temp, target) != 0) error = errno;
     if (error != 0 && fd >= 0) unlink(temp);
-    hold_interrupts(false);
     return error;
 }
 

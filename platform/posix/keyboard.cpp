@@ -281,6 +281,7 @@ void keyboard_open(bool utf8_terminal, bool terminal_keys_read, const char* prog
 }  // namespace host
 
 int key_wait() {
+    if (keyboard.head == keyboard.tail && !keyboard.ended) host::out_gathered();
     while (keyboard.head == keyboard.tail) {
         if (keyboard.ended && keyboard.next < 0) return no_key;
         read_key();
