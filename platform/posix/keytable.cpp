@@ -7,24 +7,37 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "platform/host/keytab.hpp"
 #include "platform/posix/host.hpp"
+#include "po/texts.hpp"
 
 namespace plat::host {
 namespace {
 
-// The key table's texts. They hold the host's own bytes (a path, the system's words), which
-// are never converted.
-//   no place:      キーテーブルの置き場所がありません: PADMODE_KEYTAB か HOME を設定してください
-//   name too long: %s から得たキーテーブルの名前が長すぎます
-//   cannot ...:    キーテーブル %s を読めません (書けません、ロックできません): %s
-//   defaults:      ; 既定のキーを使います
-constexpr const char* no_place_text = "%s: no place for the key table: set PADMODE_KEYTAB or HOME%s\n";
-constexpr const char* too_long_text = "%s: the key table's name from %s is too long%s\n";
-constexpr const char* cannot_text = "%s: cannot %s the key table %s: %s%s\n";
-constexpr const char* not_regular_text = "not a regular file";
-constexpr const char* too_large_text = "larger than 1 MiB";
-constexpr const char* defaults_text = "; using the default keys";
+// The key table's lines are the host's: English on every system, with the host's own bytes
+// (a path, the system's words), which are never converted.
+using texts::keytable::Msg;
+const char* text(Msg m) { return texts::keytable::message(m).en; }
+
+// The text with %1 to %9 replaced by the arguments, cut to fit line.
+void format(const char* text, std::initializer_list<const char*> args, char (&line)[2 * PATH_MAX]) {
+    size_t n = 0;
+    const auto put = [&](char c) {
+        if (n + 1 < sizeof line) line[n++] = c;
+    };
+    for (const char* p = text; *p; ++p) {
+        const size_t arg = p[0] == '%' && p[1] >= '1' && p[1] <= '9' ? static_cast<size_t>(p[1] - '1') : args.size();
+        if (arg >= args.size()) {
+            put(*p);
+            continue;
+        }
+        for (const char* a = args.begin()[arg]; *a; ++a) put(*a);
+        ++p;
+    }
+    line[n] = 0;
+}
 
 constexpr KeyResult done{KeyAction::none, KeyReason::system, 0};
 
@@ -42,12 +55,9 @@ const char* variable_of(PathSource source) {
     return "";
 }
 
-const char* action_word(KeyAction action) {
-    switch (action) {
-    case KeyAction::lock: return "lock";
-    case KeyAction::read: return "read";
-    default: return "write";
-    }
+Msg cannot(KeyAction action, bool defaults) {
+    if (defaults) return Msg::keys_cannot_read;
+    return action == KeyAction::lock ? Msg::cannot_lock : action == KeyAction::read ? Msg::cannot_read : Msg::cannot_write;
 }
 
 }  // namespace
@@ -99,17 +109,16 @@ KeyResult read_table(const char* path, bool follow, std::span<char> text, TableF
 }
 
 void report_table(const char* program, const KeyResult& result, const TablePath& path, bool defaults) {
-    const char* tail = defaults ? defaults_text : "";
     char line[2 * PATH_MAX];
     if (result.reason == KeyReason::no_place) {
-        snprintf(line, sizeof line, no_place_text, program, tail);
+        format(text(Msg::no_place), {program}, line);
     } else if (result.reason == KeyReason::name_too_long) {
-        snprintf(line, sizeof line, too_long_text, program, variable_of(path.source), tail);
+        format(text(defaults ? Msg::keys_name_too_long : Msg::name_too_long), {program, variable_of(path.source)}, line);
     } else {
-        const char* reason = result.reason == KeyReason::not_regular ? not_regular_text
-                             : result.reason == KeyReason::too_large ? too_large_text
+        const char* reason = result.reason == KeyReason::not_regular ? text(Msg::not_regular)
+                             : result.reason == KeyReason::too_large ? text(Msg::too_large)
                                                                      : strerror(result.error);
-        snprintf(line, sizeof line, cannot_text, program, action_word(result.action), path.name, reason, tail);
+        format(text(cannot(result.action, defaults)), {program, path.name, reason}, line);
     }
     err_host_bytes(line);
 }
