@@ -176,6 +176,16 @@ TEST(ManualPage, PadmodeOnThenZqcode) {
     const Result off = run(zqcode_at(env, {{help_end, "\x1b[D"}, {line("0x0008"), "\x1b[6~\x1b[5~"}, {"", "\x1b"}}));
     EXPECT_TRUE(off.steps_done);
     EXPECT_EQ(off.out, banner + lines("0x0008 0x001b"));
+    // padmode(1)'s second example: lines of one's own for f.1 and SHIFT+f.1.
+    const Result edited = run(zqtest::Run{
+        .program = "/bin/sh",
+        .args = {"-c", "printf '0x01 1b 31 00 00 00 00\\n0x0b 1b 32 00 00 00 00\\n' \\\n"
+                       "    >> ~/.local/state/zq/keytab"},
+        .env = padmode_env});
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    const Result own = run(zqcode_at(env, {{help_end, "\x1bOP"}, {line("0xff31"), "\x1b[1;2P"}, {line("0xff32"), "\x1b"}}));
+    EXPECT_TRUE(own.steps_done);
+    EXPECT_EQ(own.out, banner + lines("0xff31 0xff32 0x001b"));
 }
 
 // A table that cannot be read is one line on standard error, and the default keys.
