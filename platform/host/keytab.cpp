@@ -82,18 +82,22 @@ void read_keys(std::span<const char> text, KeySet& keys) {
 }
 
 void set_keys(KeySet& into, const KeySet& from) {
-    for (std::size_t word = 0; word < from.present.size(); ++word) {
-        if (from.present[word] == 0) continue;
-        for (std::size_t bit = 0; bit < 32; ++bit) {
-            const auto key = static_cast<std::uint16_t>(word * 32 + bit);
-            if (has_key(from, key)) set_key(into, key, from.data[key]);
+    for (std::size_t key = 0; key < from.data.size(); ++key) {
+        if (from.present[key / 32] == 0) {
+            key += 31;
+            continue;
         }
+        if (has_key(from, static_cast<std::uint16_t>(key))) set_key(into, static_cast<std::uint16_t>(key), from.data[key]);
     }
 }
 
 std::size_t write_table(const KeySet& keys, std::span<const char> old, std::span<char> out) {
     std::size_t n = 0;
     for (std::size_t key = 0; key < keys.data.size(); ++key) {
+        if (keys.present[key / 32] == 0) {
+            key += 31;
+            continue;
+        }
         if (!has_key(keys, static_cast<std::uint16_t>(key))) continue;
         std::array<char, key_line_max> line;
         const std::size_t length = format_key_line(static_cast<std::uint16_t>(key), keys.data[key], line);

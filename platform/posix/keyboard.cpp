@@ -5,13 +5,9 @@
 // UTF-8 terminal a typed character its Shift-JIS bytes, so that the programs always deal in
 // Shift-JIS.
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,7 +41,7 @@ Keyboard keyboard{false, false, escape_wait_ms, {}, 0, 0, -1, false};
 host::TermKeys terminal_keys;
 pc98::KeyMap key_map;
 char table_text[keytab::size_limit + 1];
-std::uint8_t terminfo_entry[32768];  // the largest entry that terminfo's format allows
+std::uint8_t terminfo_entry[32768];  // the largest that terminfo's format allows
 
 void queue_byte(int b) { keyboard.queue[keyboard.tail++] = static_cast<unsigned char>(b); }
 
@@ -175,68 +171,6 @@ bool input_ready() {
     return r > 0;
 }
 
-// A regular file of at most size bytes into bytes; its length, or 0.
-size_t read_small_file(const char* path, std::uint8_t* bytes, size_t size) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    size_t got = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= size) {
-        while (got < size) {
-            const ssize_t r = read(fd, bytes + got, size - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            got += static_cast<size_t>(r);
-        }
-    }
-    close(fd);
-    return got;
-}
-
-// The terminal's compiled terminfo entry in the directory of length dir_length at dir,
-// under the name's first letter or its code in hexadecimal; its length, or 0.
-size_t read_entry_in(const char* dir, size_t dir_length, const char* name) {
-    if (dir_length == 0) return 0;
-    char path[PATH_MAX];
-    const int d = static_cast<int>(dir_length);
-    for (const char* form : {"%.*s/%c/%s", "%.*s/%02x/%s"}) {
-        const int n = snprintf(path, sizeof path, form, d, dir, name[0], name);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof path) continue;
-        if (const size_t size = read_small_file(path, terminfo_entry, sizeof terminfo_entry)) return size;
-    }
-    return 0;
-}
-
-size_t read_entry_in_system(const char* name) {
-    constexpr const char* system_dirs[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
-    for (const char* dir : system_dirs)
-        if (const size_t size = read_entry_in(dir, strlen(dir), name)) return size;
-    return 0;
-}
-
-// Where terminfo keeps the entry: $TERMINFO alone when set; else ~/.terminfo, the
-// directories of $TERMINFO_DIRS (an empty one stands for the system's), the system's.
-size_t read_terminfo(const char* name) {
-    if (!name || !*name || name[0] == '.' || strchr(name, '/') || strlen(name) > NAME_MAX) return 0;
-    if (const char* dir = getenv("TERMINFO"); dir && *dir) return read_entry_in(dir, strlen(dir), name);
-    if (const char* home = getenv("HOME"); home && *home) {
-        char dir[PATH_MAX];
-        const int n = snprintf(dir, sizeof dir, "%s/.terminfo", home);
-        if (n > 0 && static_cast<size_t>(n) < sizeof dir)
-            if (const size_t size = read_entry_in(dir, static_cast<size_t>(n), name)) return size;
-    }
-    if (const char* dirs = getenv("TERMINFO_DIRS")) {
-        for (const char* part = dirs;; ++part) {
-            const char* end = strchrnul(part, ':');
-            const size_t size = end == part ? read_entry_in_system(name) : read_entry_in(part, static_cast<size_t>(end - part), name);
-            if (size) return size;
-            if (*end == 0) break;
-            part = end;
-        }
-    }
-    return read_entry_in_system(name);
-}
-
 int escape_wait() {
     const char* v = getenv("ESCDELAY");
     if (!v || *v == 0) return escape_wait_ms;
@@ -275,7 +209,7 @@ void keyboard_open(bool utf8_terminal, bool terminal_keys_read, const char* prog
     load_key_table(slash ? slash + 1 : program);
     const char* term = getenv("TERM");
     use_terminal_name(terminal_keys, term);
-    if (const size_t size = read_terminfo(term)) use_terminfo(terminal_keys, std::span(terminfo_entry, size));
+    if (const size_t size = read_terminfo(term, terminfo_entry)) use_terminfo(terminal_keys, std::span(terminfo_entry, size));
 }
 
 }  // namespace host

@@ -97,6 +97,10 @@ KeyResult read_table(const char* path, bool follow, std::span<char> text, TableF
     if (fstat(fd, &file.st) != 0) result = failed(KeyAction::read, errno);
     else if (!S_ISREG(file.st.st_mode)) result = found(KeyAction::read, KeyReason::not_regular);
     while (result.action == KeyAction::none) {
+        if (file.size == text.size()) {
+            result = found(KeyAction::read, KeyReason::too_large);
+            break;
+        }
         const ssize_t r = read(fd, text.data() + file.size, text.size() - file.size);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) result = failed(KeyAction::read, errno);

@@ -291,6 +291,19 @@ TEST(Terminfo, EntryOfTheTerminal) {
     EXPECT_EQ(without.out, banner + lines("0xff5b 0x0032 0x0030 0x0031 0x007a 0x001b")) << "no entry: bytes";
 }
 
+// Without an entry for the terminal the built-in forms serve, the Linux console's by its name.
+TEST(Terminfo, BuiltInFormsWithoutAnEntry) {
+    Scratch s;
+    const std::vector<Step> keys = {{help_end, "\x1b[[A"}, {line("0xff53"), "\x1bOA"}, {line("0x000b"), "\x1b[23~"},
+                                    {line("0xff53"), "\x1b[4~"}, {"", "\x1b"}};
+    const Result linux_console = run(zqcode_at({"TERM=linux", "TERMINFO=" + s.path("none")}, keys));
+    EXPECT_TRUE(linux_console.steps_done);
+    EXPECT_EQ(linux_console.out, banner + lines("0xff53 0x000b 0xff53 0x001b")) << "Shift+F1 as F1, End as HELP";
+    const Result xterm_like = run(zqcode_at({"TERM=xterm-256color", "TERMINFO=" + s.path("none")},
+                                            {{help_end, "\x1b[23~"}, {"'0x007e'", "\x1b"}}));
+    EXPECT_EQ(xterm_like.out, banner + lines("0xff5b 0x0032 0x0033 0x007e 0x001b")) << "F11: no PC-98 key";
+}
+
 // From a pipe the bytes stay as they are, whatever the key table and the terminal, and an
 // unreadable table is not even looked at.
 TEST(Pipe, BytesAsTheyAre) {
