@@ -87,7 +87,8 @@ void set_keys(KeySet& into, const KeySet& from) {
             key += 31;
             continue;
         }
-        if (has_key(from, static_cast<std::uint16_t>(key))) set_key(into, static_cast<std::uint16_t>(key), from.data[key]);
+        const auto k = static_cast<std::uint16_t>(key);
+        if (has_key(from, k)) set_key(into, k, from.data[key]);
     }
 }
 

@@ -91,8 +91,8 @@ int take_owner_and_mode(int fd, const host::TableFile& old) {
     if (!old.exists) return give_to_owner_of(directory, fd, nullptr);
     struct stat now;
     if (fstat(fd, &now) != 0) return errno;
-    if ((now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) && fchown(fd, old.st.st_uid, old.st.st_gid) != 0)
-        return errno;
+    const bool other_owner = now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid;
+    if (other_owner && fchown(fd, old.st.st_uid, old.st.st_gid) != 0) return errno;
     return fchmod(fd, old.st.st_mode & 0777) == 0 ? 0 : errno;
 }
 

@@ -209,7 +209,8 @@ void keyboard_open(bool utf8_terminal, bool terminal_keys_read, const char* prog
     load_key_table(slash ? slash + 1 : program);
     const char* term = getenv("TERM");
     use_terminal_name(terminal_keys, term);
-    if (const size_t size = read_terminfo(term, terminfo_entry)) use_terminfo(terminal_keys, std::span(terminfo_entry, size));
+    if (const size_t size = read_terminfo(term, terminfo_entry))
+        use_terminfo(terminal_keys, std::span(terminfo_entry, size));
 }
 
 }  // namespace host

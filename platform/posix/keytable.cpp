@@ -28,7 +28,8 @@ void format(const char* text, std::initializer_list<const char*> args, char (&li
         if (n + 1 < sizeof line) line[n++] = c;
     };
     for (const char* p = text; *p; ++p) {
-        const size_t arg = p[0] == '%' && p[1] >= '1' && p[1] <= '9' ? static_cast<size_t>(p[1] - '1') : args.size();
+        const bool numbered = p[0] == '%' && p[1] >= '1' && p[1] <= '9';
+        const size_t arg = numbered ? static_cast<size_t>(p[1] - '1') : args.size();
         if (arg >= args.size()) {
             put(*p);
             continue;
@@ -57,7 +58,8 @@ const char* variable_of(PathSource source) {
 
 Msg cannot(KeyAction action, bool defaults) {
     if (defaults) return Msg::keys_cannot_read;
-    return action == KeyAction::lock ? Msg::cannot_lock : action == KeyAction::read ? Msg::cannot_read : Msg::cannot_write;
+    if (action == KeyAction::lock) return Msg::cannot_lock;
+    return action == KeyAction::read ? Msg::cannot_read : Msg::cannot_write;
 }
 
 }  // namespace
@@ -117,7 +119,8 @@ void report_table(const char* program, const KeyResult& result, const TablePath&
     if (result.reason == KeyReason::no_place) {
         format(text(Msg::no_place), {program}, line);
     } else if (result.reason == KeyReason::name_too_long) {
-        format(text(defaults ? Msg::keys_name_too_long : Msg::name_too_long), {program, variable_of(path.source)}, line);
+        const Msg m = defaults ? Msg::keys_name_too_long : Msg::name_too_long;
+        format(text(m), {program, variable_of(path.source)}, line);
     } else {
         const char* reason = result.reason == KeyReason::not_regular ? text(Msg::not_regular)
                              : result.reason == KeyReason::too_large ? text(Msg::too_large)

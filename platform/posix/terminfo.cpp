@@ -20,7 +20,9 @@ size_t read_small_file(const char* path, std::span<std::uint8_t> entry) {
     if (fd < 0) return 0;
     struct stat st;
     size_t got = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= entry.size()) {
+    const bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                      static_cast<size_t>(st.st_size) <= entry.size();
+    if (fits) {
         while (got < entry.size()) {
             const ssize_t r = read(fd, entry.data() + got, entry.size() - got);
             if (r < 0 && errno == EINTR) continue;
@@ -47,7 +49,8 @@ size_t read_entry_in(const char* dir, size_t dir_length, const char* name, std::
 }
 
 size_t read_entry_in_system(const char* name, std::span<std::uint8_t> entry) {
-    constexpr const char* system_dirs[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
+    constexpr const char* system_dirs[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+                                           "/usr/lib/terminfo"};
     for (const char* dir : system_dirs)
         if (const size_t size = read_entry_in(dir, strlen(dir), name, entry)) return size;
     return 0;
@@ -71,7 +74,8 @@ size_t read_terminfo(const char* name, std::span<std::uint8_t> entry) {
             const char* end = part;
             while (*end && *end != ':') ++end;
             const size_t length = static_cast<size_t>(end - part);
-            const size_t size = length == 0 ? read_entry_in_system(name, entry) : read_entry_in(part, length, name, entry);
+            const size_t size =
+                length == 0 ? read_entry_in_system(name, entry) : read_entry_in(part, length, name, entry);
             if (size) return size;
             if (*end == 0) break;
             part = end + 1;

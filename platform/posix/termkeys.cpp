@@ -33,7 +33,8 @@ std::span<const std::uint8_t> capability(const Terminfo& t, std::size_t index) {
     if (index >= t.strings) return {};
     const int at = word(t.bytes, t.offsets + 2 * index);
     if (at < 0 || static_cast<std::size_t>(at) >= t.table_size) return {};
-    const auto text = t.bytes.subspan(t.table + static_cast<std::size_t>(at), t.table_size - static_cast<std::size_t>(at));
+    const auto start = static_cast<std::size_t>(at);
+    const auto text = t.bytes.subspan(t.table + start, t.table_size - start);
     const auto end = std::find(text.begin(), text.end(), 0);
     if (end == text.end()) return {};
     return text.first(static_cast<std::size_t>(end - text.begin()));
@@ -142,7 +143,8 @@ TermKey decode(const TermKeys& keys, std::uint8_t introducer, std::span<const st
         return key;
     }
     // CSI 1 ; m A, and SS3 with the modifier alone (ESC O 2 P, older xterms).
-    const int modifier = introducer == '[' ? (p.count >= 2 ? p.value[1] : 1) : (p.count >= 1 ? p.value[p.count - 1] : 1);
+    const int modifier = introducer == '[' ? (p.count >= 2 ? p.value[1] : 1)
+                                           : (p.count >= 1 ? p.value[p.count - 1] : 1);
     return {key_by_final(final), shift_in(modifier)};
 }
 
@@ -199,7 +201,8 @@ bool use_terminfo(TermKeys& keys, std::span<const std::uint8_t> entry) {
                         : !capability(t, function_key_index(20)).empty() ? 11
                                                                           : 0;
     for (int n = 1; shifted != 0 && n <= function_keys; ++n)
-        add(keys, capability(t, function_key_index(shifted + n - 1)), {static_cast<std::uint8_t>(pc98::f1 + n - 1), true});
+        add(keys, capability(t, function_key_index(shifted + n - 1)),
+            {static_cast<std::uint8_t>(pc98::f1 + n - 1), true});
     constexpr struct {
         std::size_t index;
         std::uint8_t key;

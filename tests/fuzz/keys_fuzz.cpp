@@ -78,7 +78,8 @@ void key_table(std::span<const char> text) {
     check(read_set.present == reread_set.present);
     for (std::size_t key = 0; key < read_set.data.size(); key += 32)
         for (std::size_t k = key; read_set.present[key / 32] != 0 && k < key + 32; ++k)
-            if (keytab::has_key(read_set, static_cast<std::uint16_t>(k))) check(read_set.data[k] == reread_set.data[k]);
+            if (keytab::has_key(read_set, static_cast<std::uint16_t>(k)))
+                check(read_set.data[k] == reread_set.data[k]);
     check(other_lines(out) == other_lines(text));
     const std::size_t again = keytab::write_table(reread_set, out, rewritten);
     check(again == n && std::memcmp(written, rewritten, n) == 0);
