@@ -7,38 +7,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <initializer_list>
-
 #include "platform/host/keytab.hpp"
+#include "platform/host/keytab_message.hpp"
 #include "platform/posix/host.hpp"
-#include "po/texts.hpp"
 
 namespace plat::host {
 namespace {
-
-// The key table's lines are the host's: English on every system, with the host's own bytes
-// (a path, the system's words), which are never converted.
-using texts::keytable::Msg;
-const char* text(Msg m) { return texts::keytable::message(m).en; }
-
-// The text with %1 to %9 replaced by the arguments, cut to fit line.
-void format(const char* text, std::initializer_list<const char*> args, char (&line)[2 * PATH_MAX]) {
-    size_t n = 0;
-    const auto put = [&](char c) {
-        if (n + 1 < sizeof line) line[n++] = c;
-    };
-    for (const char* p = text; *p; ++p) {
-        const bool numbered = p[0] == '%' && p[1] >= '1' && p[1] <= '9';
-        const size_t arg = numbered ? static_cast<size_t>(p[1] - '1') : args.size();
-        if (arg >= args.size()) {
-            put(*p);
-            continue;
-        }
-        for (const char* a = args.begin()[arg]; *a; ++a) put(*a);
-        ++p;
-    }
-    line[n] = 0;
-}
 
 constexpr KeyResult done{KeyAction::none, KeyReason::system, 0};
 
@@ -54,12 +28,6 @@ const char* variable_of(PathSource source) {
     case PathSource::home: return "HOME";
     }
     return "";
-}
-
-Msg cannot(KeyAction action, bool defaults) {
-    if (defaults) return Msg::keys_cannot_read;
-    if (action == KeyAction::lock) return Msg::cannot_lock;
-    return action == KeyAction::read ? Msg::cannot_read : Msg::cannot_write;
 }
 
 }  // namespace
@@ -114,19 +82,11 @@ KeyResult read_table(const char* path, bool follow, std::span<char> text, TableF
     return result;
 }
 
+// The host's own bytes (a path, the system's words) go out unconverted.
 void report_table(const char* program, const KeyResult& result, const TablePath& path, bool defaults) {
     char line[2 * PATH_MAX];
-    if (result.reason == KeyReason::no_place) {
-        format(text(Msg::no_place), {program}, line);
-    } else if (result.reason == KeyReason::name_too_long) {
-        const Msg m = defaults ? Msg::keys_name_too_long : Msg::name_too_long;
-        format(text(m), {program, variable_of(path.source)}, line);
-    } else {
-        const char* reason = result.reason == KeyReason::not_regular ? text(Msg::not_regular)
-                             : result.reason == KeyReason::too_large ? text(Msg::too_large)
-                                                                     : strerror(result.error);
-        format(text(cannot(result.action, defaults)), {program, path.name, reason}, line);
-    }
+    const keytab::FailureNames names{program, path.name, variable_of(path.source), strerror(result.error)};
+    keytab::failure_line(result, names, defaults, line);
     err_host_bytes(line);
 }
 

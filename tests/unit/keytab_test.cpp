@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/keytab.hpp"
+#include "platform/host/keytab_message.hpp"
 
 namespace {
 
@@ -143,6 +144,30 @@ TEST(KeySet, HoldsEveryNumber) {
     EXPECT_FALSE(has_key(*set, 0x21));
     EXPECT_EQ(updated("", {{0xFFFF, {1}}, {0, {2}}, {0x20, {3}}}),
               "0x00 02 00 00 00 00 00\n0x20 03 00 00 00 00 00\n0xffff 01 00 00 00 00 00\n");
+}
+
+// The lines that every host layer writes for a failure, with its own words and names.
+std::string line_for(plat::KeyAction action, plat::KeyReason reason, bool defaults, size_t room = 256) {
+    std::string line(room, 'x');
+    failure_line({action, reason, 5}, {"zqcode", "/t/keytab", "HOME", "I/O error"}, defaults, line);
+    return line.substr(0, line.find('\0'));
+}
+
+TEST(FailureLine, EachReasonInItsWords) {
+    using plat::KeyAction, plat::KeyReason;
+    EXPECT_EQ(line_for(KeyAction::name, KeyReason::no_place, false),
+              "zqcode: no place for the key table: set PADMODE_KEYTAB or HOME\n");
+    EXPECT_EQ(line_for(KeyAction::name, KeyReason::name_too_long, false),
+              "zqcode: the key table's name from HOME is too long\n");
+    EXPECT_EQ(line_for(KeyAction::read, KeyReason::system, false), "zqcode: cannot read the key table /t/keytab: I/O error\n");
+    EXPECT_EQ(line_for(KeyAction::write, KeyReason::too_large, false),
+              "zqcode: cannot write the key table /t/keytab: larger than 1 MiB\n");
+    EXPECT_EQ(line_for(KeyAction::lock, KeyReason::system, false), "zqcode: cannot lock the key table /t/keytab: I/O error\n");
+    EXPECT_EQ(line_for(KeyAction::read, KeyReason::not_regular, true),
+              "zqcode: cannot read the key table /t/keytab: not a regular file; using the default keys\n");
+    EXPECT_EQ(line_for(KeyAction::name, KeyReason::name_too_long, true),
+              "zqcode: the key table's name from HOME is too long; using the default keys\n");
+    EXPECT_EQ(line_for(KeyAction::read, KeyReason::system, false, 11), "zqcode: ca") << "cut to fit, with its NUL";
 }
 
 }  // namespace
