@@ -26,7 +26,7 @@ constexpr int esc = 0x1B;
 // ESC alone is told from the start of a sequence by the bytes that follow it: a terminal
 // sends a key's sequence at once. ESCDELAY (milliseconds), as curses programs take it,
 // changes the wait.
-constexpr int escape_wait_ms = 100, escape_wait_max_ms = 10000;
+constexpr int default_escape_wait_ms = 100, escape_wait_max_ms = 10000;
 
 struct Keyboard {
     bool to_sjis;  // else bytes are handed on unchanged
@@ -37,7 +37,7 @@ struct Keyboard {
     int next;  // a byte read ahead, decoded afresh as the next key; -1 when none
     bool ended;
 };
-Keyboard keyboard{false, false, escape_wait_ms, {}, 0, 0, -1, false};
+Keyboard keyboard{false, false, default_escape_wait_ms, {}, 0, 0, -1, false};
 host::TermKeys terminal_keys;
 pc98::KeyMap key_map;
 char table_text[keytab::size_limit + 1];
@@ -173,11 +173,11 @@ bool input_ready() {
 
 int escape_wait() {
     const char* v = getenv("ESCDELAY");
-    if (!v || *v == 0) return escape_wait_ms;
+    if (!v || *v == 0) return default_escape_wait_ms;
     int ms = 0;
     for (; *v >= '0' && *v <= '9'; ++v)
         if ((ms = ms * 10 + (*v - '0')) > escape_wait_max_ms) ms = escape_wait_max_ms;
-    return *v == 0 ? ms : escape_wait_ms;
+    return *v == 0 ? ms : default_escape_wait_ms;
 }
 
 // PC-98 MS-DOS's keys, under the key table's: a missing table means the defaults, one that
