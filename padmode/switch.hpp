@@ -19,6 +19,14 @@ inline constexpr std::array<KeySetting, 3> settings{{
     {0x16, {0x1B, 0x03, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
 }};
 
+// PADMODE's exit statuses.
+namespace status {
+constexpr int switched = 0;
+constexpr int table_failed = 1;  // on a host: the key table cannot be read or written
+constexpr int usage = 255;       // no word, or not ON, on, OFF or off
+constexpr int no_service = 255;  // no key assignment service to call
+}  // namespace status
+
 enum class Mode { on, off, unknown };
 
 // "ON" or "on", "OFF" or "off", exactly.

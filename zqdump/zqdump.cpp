@@ -5,7 +5,6 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
@@ -49,7 +48,7 @@ int load_stage(const char* name, const char* shown, std::uint32_t* length) {
     const int opened = plat::file_open_read(name, &file);
     if (opened != 0) return fail(shown, Msg::cannot_open, opened);
     std::uint32_t size = 0;
-    int result = status::success;
+    int result = status::exact;
     int error = plat::file_size(file, &size);
     if (error != 0) result = fail(shown, Msg::no_size, error);
     else if (!plat::image_alloc(size)) result = fail(shown, Msg::no_memory, 0);
@@ -66,7 +65,7 @@ int find_stage(std::uint32_t length, settings::Found* found) {
     if (!found->attr || !found->user) return status::marker_missing;
     plat::image_copy_out(found->attr_at, blocks.attr.data(), blocks.attr.size());
     plat::image_copy_out(found->user_at, blocks.user.data(), blocks.user.size());
-    return status::success;
+    return status::exact;
 }
 
 void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(bytes, count); }
@@ -76,22 +75,22 @@ void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(by
 int run(int argc, char** argv) {
     if (argc > 2) {
         plat::err(in_language(Msg::usage));
-        return status::fatal;
+        return status::usage;
     }
     const char* name = argc == 2 ? argv[1] : default_exe;
     plat::file_resolve(name, shown_name, sizeof shown_name);
     std::uint32_t length = 0;
     settings::Found found{};
     int result = load_stage(name, shown_name, &length);
-    if (result == status::success) result = find_stage(length, &found);
+    if (result == status::exact) result = find_stage(length, &found);
     plat::image_release();
-    if (result != status::success) return result;
+    if (result != status::exact) return result;
     const Origin origin{shown_name, found.attr_at, found.user_at};
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
     if (error != 0) return fail(nullptr, Msg::output_failed, error, status::cannot_write);
-    return exact ? status::success : status::not_exact;
+    return exact ? status::exact : status::not_exact;
 }
 
 }  // namespace zqdump

@@ -9,7 +9,6 @@
 #include "platform/file.hpp"
 #include "platform/image.hpp"
 #include "platform/start.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
@@ -64,9 +63,9 @@ int fill_from_file(void* context, std::uint8_t* bytes, std::size_t cap, std::siz
 
 int config_stage() {
     plat::File file;
-    if (plat::file_open_read(cfg_name, &file) != 0) return status::cannot_open;
+    if (plat::file_open_read(cfg_name, &file) != 0) return status::no_config;
     settings::TextSource src = settings::text_source(fill_from_file, &file);
-    const int result = settings::apply_config(blocks, src) == 0 ? status::success : status::cannot_open;
+    const int result = settings::apply_config(blocks, src) == 0 ? status::success : status::no_config;
     plat::file_close(file);
     return result;
 }
@@ -89,21 +88,21 @@ int load_stage(Loaded* loaded) {
     plat::File file;
     if (plat::file_open_read(exe_name, &file) != 0) {
         plat::out(text(Msg::open_error));
-        return status::cannot_open;
+        return status::open_error;
     }
     if (plat::file_lock(file, say_waiting, &loaded->lock) != 0) {
         plat::file_close(file);
         plat::out(text(Msg::open_error));
-        return status::cannot_open;
+        return status::open_error;
     }
     std::uint32_t size = 0;
     int result = status::success;
     if (plat::file_size(file, &size) != 0 || plat::file_id(file, &loaded->id) != 0) {
         plat::out(text(Msg::size_error));
-        result = status::fatal;
+        result = status::no_memory;
     } else if (!plat::image_alloc(size)) {
         plat::out(text(Msg::memory_error));
-        result = status::fatal;
+        result = status::no_memory;
     } else if (plat::image_read(file, size, &loaded->length) != 0) {
         plat::out(text(Msg::read_error));
         result = status::read_error;
@@ -116,7 +115,7 @@ int locate_stage(std::uint32_t length, settings::Found* found) {
     *found = settings::locate_blocks(blocks, length);
     if (!found->attr) plat::out(text(Msg::attr_missing));
     if (!found->user) plat::out(text(Msg::user_missing));
-    return found->attr && found->user ? status::success : status::cannot_open;
+    return found->attr && found->user ? status::success : status::marker_missing;
 }
 
 // A block's range of ZQ.EXE, and the bytes that the file holds there before the store.
@@ -193,10 +192,10 @@ int write_status(int error) {
     const int low = error & 0xFF;
     switch (low) {
     case status::success:
-    case status::cannot_open:
+    case status::open_error:  // and the other statuses of 1
     case status::read_error:
     case status::declined:
-    case status::fatal:
+    case status::no_memory:
         return status::write_failed;
     default:
         return low;
@@ -213,12 +212,12 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
     if (plat::file_open_update(exe_name, &file) != 0) {
         plat::out(text(Msg::open_error));
         plat::image_release();
-        return status::cannot_open;
+        return status::open_error;
     }
     int result = status::success;
     if (plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id)) {
         plat::out(text(Msg::open_error));
-        result = status::cannot_open;
+        result = status::open_error;
     } else if (!read_old_bytes(file, ranges)) {
         plat::out(text(Msg::read_error));
         result = status::read_error;
