@@ -2,11 +2,25 @@
 
 #include "settings/blocks.hpp"
 #include "settings/directives.hpp"
-#include "zqcheck/messages.hpp"
+#include "messages/messages.hpp"
+#include "po/texts.hpp"
 
 namespace zqcheck {
 namespace {
 
+using messages::Arg;
+using messages::begin;
+using messages::code;
+using messages::end_line;
+using messages::key;
+using messages::number;
+using messages::put;
+using messages::put_message;
+using messages::quoted;
+using messages::text_of;
+using messages::To;
+using texts::zqcheck::message;
+using texts::zqcheck::Msg;
 using settings::Directive;
 using settings::Text;
 namespace at = settings::at;

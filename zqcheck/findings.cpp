@@ -8,6 +8,13 @@
 namespace zqcheck {
 namespace {
 
+using messages::accepted;
+using messages::code;
+using messages::group;
+using messages::key;
+using messages::number;
+using messages::plain;
+using messages::quoted;
 using settings::Directive;
 using settings::Ignored;
 using settings::LineKind;

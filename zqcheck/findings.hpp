@@ -6,9 +6,14 @@
 #include <cstdint>
 
 #include "settings/reader.hpp"
-#include "zqcheck/messages.hpp"
+#include "messages/messages.hpp"
+#include "po/texts.hpp"
 
 namespace zqcheck {
+
+using messages::Arg;
+using texts::zqcheck::message;
+using texts::zqcheck::Msg;
 
 enum class Kind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
 

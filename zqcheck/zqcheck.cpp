@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "messages/messages.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
@@ -12,11 +13,20 @@
 #include "settings/locate.hpp"
 #include "zqcheck/changes.hpp"
 #include "zqcheck/findings.hpp"
-#include "zqcheck/messages.hpp"
 #include "zqcheck/readings.hpp"
 
 namespace zqcheck {
 namespace {
+
+using messages::begin;
+using messages::counted;
+using messages::end_line;
+using messages::number;
+using messages::plain;
+using messages::put;
+using messages::put_message;
+using messages::put_number;
+using messages::To;
 
 // The names as given, or for the defaults as found.
 constexpr std::size_t name_room = 256;
@@ -32,26 +42,14 @@ void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     end_line();
 }
 
-Arg text_arg(const char* text) {
-    return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(text), plat::text_length(text)});
-}
-
 // One line on standard error about a file.
-void say_error(Msg m, const char* name) {
-    const Arg arg = text_arg(name);
-    begin(To::err);
-    put_message(message(m), &arg, 1);
-    end_line();
-}
+void say_error(Msg m, const char* name) { messages::say(To::err, message(m), {plain(name)}); }
 
 // The same with what the system says about it.
 void say_error(Msg m, const char* name, int error) {
     char reason[80];
     plat::error_text(error, reason, sizeof reason);
-    const Arg args[] = {text_arg(name), text_arg(reason)};
-    begin(To::err);
-    put_message(message(m), args, 2);
-    end_line();
+    messages::say(To::err, message(m), {plain(name), plain(reason)});
 }
 
 // zq.cfg opened for one reading.
@@ -204,11 +202,9 @@ int check_exe(bool named) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    use_japanese(plat::user_is_japanese());
+    messages::use_japanese(plat::user_is_japanese());
     if (argc > 3) {
-        begin(To::err);
-        put_message(message(Msg::usage), nullptr, 0);
-        end_line();
+        messages::say(To::err, message(Msg::usage));
         return status::usage;
     }
     if (argc > 1) cfg_name = argv[1];

@@ -2,6 +2,9 @@
 // blocks where ZQSET would put them, copy them out, and write the zq.cfg that makes them.
 #include "zqdump/zqdump.hpp"
 
+#include <initializer_list>
+
+#include "messages/messages.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
@@ -9,11 +12,13 @@
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "zqdump/dump.hpp"
-#include "zqdump/line.hpp"
 
 namespace zqdump {
 namespace {
 
+using messages::number;
+using messages::raw;
+using texts::zqdump::message;
 using texts::zqdump::Msg;
 
 constexpr const char* default_exe = "ZQ.EXE";
@@ -21,23 +26,10 @@ constexpr const char* default_exe = "ZQ.EXE";
 settings::Blocks blocks;
 char shown_name[128];
 
-const char* in_language(Msg m) {
-    const texts::Message& t = texts::zqdump::message(m);
-    return plat::user_is_japanese() ? t.ja : t.en;
-}
-
-// One line on standard error: the file, what failed, and the system's error number if any.
-int fail(const char* name, Msg what, int error, int result = status::unreadable) {
-    if (name) plat::err(name);
-    plat::err(in_language(what));
-    if (error != 0) {
-        Line number{};
-        put_decimal(number, static_cast<std::uint32_t>(error));
-        plat::err(in_language(Msg::error_number));
-        plat::err_bytes(number.bytes, number.size);
-        plat::err(")");
-    }
-    plat::err("\n");
+// One line on standard error, in the user's language; the result passed on.
+int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
+    messages::use_japanese(plat::user_is_japanese());
+    messages::say(messages::To::err, message(what), args);
     return result;
 }
 
@@ -46,13 +38,14 @@ int fail(const char* name, Msg what, int error, int result = status::unreadable)
 int load_stage(const char* name, const char* shown, std::uint32_t* length) {
     plat::File file;
     const int opened = plat::file_open_read(name, &file);
-    if (opened != 0) return fail(shown, Msg::cannot_open, opened);
+    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {raw(shown), number(opened)});
     std::uint32_t size = 0;
-    int result = status::exact;
+    int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(shown, Msg::no_size, error);
-    else if (!plat::image_alloc(size)) result = fail(shown, Msg::no_memory, 0);
-    else if ((error = plat::image_read(file, size, length)) != 0) result = fail(shown, Msg::cannot_read, error);
+    if (error != 0) result = fail(status::unreadable, Msg::no_size, {raw(shown), number(error)});
+    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {raw(shown)});
+    else if ((error = plat::image_read(file, size, length)) != 0)
+        result = fail(status::unreadable, Msg::cannot_read, {raw(shown), number(error)});
     plat::file_close(file);
     return result;
 }
@@ -65,7 +58,7 @@ int find_stage(std::uint32_t length, settings::Found* found) {
     if (!found->attr || !found->user) return status::marker_missing;
     plat::image_copy_out(found->attr_at, blocks.attr.data(), blocks.attr.size());
     plat::image_copy_out(found->user_at, blocks.user.data(), blocks.user.size());
-    return status::exact;
+    return status::success;
 }
 
 void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(bytes, count); }
@@ -73,24 +66,21 @@ void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(by
 }  // namespace
 
 int run(int argc, char** argv) {
-    if (argc > 2) {
-        plat::err(in_language(Msg::usage));
-        return status::usage;
-    }
+    if (argc > 2) return fail(status::usage, Msg::usage, {});
     const char* name = argc == 2 ? argv[1] : default_exe;
     plat::file_resolve(name, shown_name, sizeof shown_name);
     std::uint32_t length = 0;
     settings::Found found{};
     int result = load_stage(name, shown_name, &length);
-    if (result == status::exact) result = find_stage(length, &found);
+    if (result == status::success) result = find_stage(length, &found);
     plat::image_release();
-    if (result != status::exact) return result;
+    if (result != status::success) return result;
     const Origin origin{shown_name, found.attr_at, found.user_at};
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
-    if (error != 0) return fail(nullptr, Msg::output_failed, error, status::cannot_write);
-    return exact ? status::exact : status::not_exact;
+    if (error != 0) return fail(status::cannot_write, Msg::output_failed, {number(error)});
+    return exact ? status::success : status::not_exact;
 }
 
 }  // namespace zqdump

@@ -5,7 +5,7 @@ namespace zqdump {
 
 // ZQDUMP's exit statuses.
 namespace status {
-constexpr int exact = 0;           // the text makes the blocks exactly
+constexpr int success = 0;         // the text makes the blocks exactly; a stage that succeeds
 constexpr int not_exact = 1;       // a text written, but ZQSET cannot make the blocks from it
 constexpr int unreadable = 2;      // the EXE cannot be opened or read
 constexpr int marker_missing = 3;  // a marker is not in the EXE

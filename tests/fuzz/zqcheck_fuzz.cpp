@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "zqcheck/messages.hpp"
+#include "messages/messages.hpp"
 #include "zqcheck/readings.hpp"
 #include "tests/fuzz/pieces.hpp"
 
 namespace {
 
 using namespace zqcheck;
+using namespace messages;
 
 void check(bool ok) {
     if (!ok) std::abort();

@@ -1,15 +1,14 @@
-#include "zqcheck/messages.hpp"
+#include "messages/messages.hpp"
 
 #include "platform/console.hpp"
 #include "settings/sjis.hpp"
 
-namespace zqcheck {
+namespace messages {
 namespace {
 
 bool japanese = false;
 
-// The text for a count of n; %1 to %4 stand for the arguments ('%' is never a byte of a
-// Shift-JIS double-byte character).
+// The text for a count of n ('%' is never a byte of a Shift-JIS double-byte character).
 const char* text_for(const Message& m, std::uint32_t n) {
     if (japanese) return m.ja;
     return n != 1 && m.en_plural ? m.en_plural : m.en;
@@ -32,6 +31,18 @@ void flush() {
 void put_char(std::uint8_t c) {
     if (line.used == sizeof line.bytes) flush();
     line.bytes[line.used++] = static_cast<char>(c);
+}
+
+void put_text(const char* text, const Arg* args, std::size_t count) {
+    for (const char* p = text; *p; ++p) {
+        const std::size_t i = static_cast<std::size_t>(p[1] - '1');
+        if (p[0] == '%' && i < count) {
+            args[i].put(args[i]);
+            ++p;
+        } else {
+            put_char(static_cast<std::uint8_t>(*p));
+        }
+    }
 }
 
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -64,12 +75,26 @@ void put_escaped(const std::uint8_t* b, std::size_t n, bool quoted) {
     }
 }
 
-void put_key(std::uint16_t v) {
+// The writers of the kinds of argument.
+void put_number_arg(const Arg& a) { put_number(a.number); }
+
+void put_key_arg(const Arg& a) {
     put("0x");
-    for (int shift = 12; shift >= 0; shift -= 4) put_char(hex_digits[(v >> shift) & 15]);
+    for (int shift = 12; shift >= 0; shift -= 4) put_char(hex_digits[(a.number >> shift) & 15]);
 }
 
-void put_accepted(const settings::Directive& d) {
+void put_raw_arg(const Arg& a) { put_bytes(reinterpret_cast<const char*>(a.bytes), a.size); }
+
+void put_plain_arg(const Arg& a) { put_escaped(a.bytes, a.size, false); }
+
+void put_quoted_arg(const Arg& a) {
+    put_char('"');
+    put_escaped(a.bytes, a.size, true);
+    put_char('"');
+}
+
+void put_accepted_arg(const Arg& a) {
+    const settings::Directive& d = settings::directives[a.number];
     const char* separator = "";
     for (std::uint32_t v = 0; v < 32; ++v) {
         if (!settings::accepts(d, static_cast<std::uint16_t>(v))) continue;
@@ -79,98 +104,58 @@ void put_accepted(const settings::Directive& d) {
     }
 }
 
-void put_group(std::uint8_t letter) {
+void put_group_arg(const Arg& a) {
     const char* separator = "";
     for (const settings::Directive& d : settings::directives) {
-        if (static_cast<std::uint8_t>(d.code[0]) != letter) continue;
+        if (static_cast<std::uint8_t>(d.code[0]) != a.number) continue;
         put(separator);
         put_bytes(d.code, 2);
         separator = ", ";
     }
 }
 
-void put_text(const char* text, const Arg* args, std::size_t count);
+void put_text_of_arg(const Arg& a) { put_message(*a.msg, nullptr, 0); }
 
-void put_arg(const Arg& a) {
-    switch (a.as) {
-    case As::number: put_number(a.number); break;
-    case As::key: put_key(static_cast<std::uint16_t>(a.number)); break;
-    case As::plain: put_escaped(a.bytes, a.size, false); break;
-    case As::quoted:
-        put_char('"');
-        put_escaped(a.bytes, a.size, true);
-        put_char('"');
-        break;
-    case As::accepted: put_accepted(settings::directives[a.number]); break;
-    case As::group: put_group(static_cast<std::uint8_t>(a.number)); break;
-    case As::text_of: put_message(*a.msg, nullptr, 0); break;
-    case As::counted: {
-        const Arg n = number(a.number);
-        put_text(text_for(*a.msg, a.number), &n, 1);
-        break;
-    }
-    }
+void put_counted_arg(const Arg& a) {
+    const Arg n = number(a.number);
+    put_text(text_for(*a.msg, a.number), &n, 1);
 }
 
-void put_text(const char* text, const Arg* args, std::size_t count) {
-    for (const char* p = text; *p; ++p) {
-        const std::size_t i = static_cast<std::size_t>(p[1] - '1');
-        if (p[0] == '%' && i < count) {
-            put_arg(args[i]);
-            ++p;
-        } else {
-            put_char(static_cast<std::uint8_t>(*p));
-        }
-    }
-}
+Arg with_number(void (*put)(const Arg&), std::uint32_t v) { return Arg{put, {nullptr}, {v}}; }
 
-Arg arg(As as) { return Arg{as, 0, {nullptr}, 0}; }
-
-}  // namespace
-
-Arg number(std::uint32_t v) {
-    Arg a = arg(As::number);
-    a.number = v;
-    return a;
-}
-Arg key(std::uint16_t v) {
-    Arg a = arg(As::key);
-    a.number = v;
-    return a;
-}
-Arg plain(settings::Text t) {
-    Arg a = arg(As::plain);
-    a.bytes = t.bytes;
+Arg with_bytes(void (*put)(const Arg&), settings::Text t) {
+    Arg a{put, {t.bytes}, {0}};
     a.size = t.size;
     return a;
 }
-Arg quoted(settings::Text t) {
-    Arg a = plain(t);
-    a.as = As::quoted;
-    return a;
+
+settings::Text text_bytes(const char* text) {
+    return settings::Text{reinterpret_cast<const std::uint8_t*>(text), plat::text_length(text)};
 }
+
+}  // namespace
+
+Arg number(std::uint32_t v) { return with_number(put_number_arg, v); }
+Arg key(std::uint16_t v) { return with_number(put_key_arg, v); }
+Arg raw(const char* text) { return with_bytes(put_raw_arg, text_bytes(text)); }
+Arg plain(settings::Text t) { return with_bytes(put_plain_arg, t); }
+Arg plain(const char* text) { return plain(text_bytes(text)); }
+Arg quoted(settings::Text t) { return with_bytes(put_quoted_arg, t); }
 Arg code(const settings::Directive& d) {
     return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(d.code), 2});
 }
 Arg accepted(const settings::Directive& d) {
-    Arg a = arg(As::accepted);
-    a.number = static_cast<std::uint32_t>(&d - settings::directives);
-    return a;
+    return with_number(put_accepted_arg, static_cast<std::uint32_t>(&d - settings::directives));
 }
-Arg group(std::uint8_t letter) {
-    Arg a = arg(As::group);
-    a.number = letter;
-    return a;
-}
+Arg group(std::uint8_t letter) { return with_number(put_group_arg, letter); }
 Arg text_of(const Message& m) {
-    Arg a = arg(As::text_of);
+    Arg a = with_number(put_text_of_arg, 0);
     a.msg = &m;
     return a;
 }
 Arg counted(std::uint32_t n, const Message& m) {
-    Arg a = text_of(m);
-    a.as = As::counted;
-    a.number = n;
+    Arg a = with_number(put_counted_arg, n);
+    a.msg = &m;
     return a;
 }
 
@@ -202,4 +187,10 @@ void end_line() {
     flush();
 }
 
-}  // namespace zqcheck
+void say(To to, const Message& m, std::initializer_list<Arg> args) {
+    begin(to);
+    put_message(m, args.begin(), args.size());
+    end_line();
+}
+
+}  // namespace messages
