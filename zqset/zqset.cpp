@@ -99,7 +99,7 @@ int load_stage(Loaded* loaded) {
     int result = status::success;
     if (plat::file_size(file, &size) != 0 || plat::file_id(file, &loaded->id) != 0) {
         plat::out(text(Msg::size_error));
-        result = status::no_memory;
+        result = status::no_size;
     } else if (!plat::image_alloc(size)) {
         plat::out(text(Msg::memory_error));
         result = status::no_memory;
@@ -195,7 +195,7 @@ int write_status(int error) {
     case status::open_error:  // and the other statuses of 1
     case status::read_error:
     case status::declined:
-    case status::no_memory:
+    case status::no_memory:  // and no_size
         return status::write_failed;
     default:
         return low;

@@ -13,7 +13,8 @@ constexpr int marker_missing = 1;  // a block's marker is not in ZQ.EXE
 constexpr int read_error = 2;      // ZQ.EXE read error
 constexpr int declined = 78;       // the user said no
 constexpr int write_failed = 254;  // a write error whose number's low 8 bits read as another status
-constexpr int no_memory = 255;     // the size of ZQ.EXE cannot be learnt, or no memory for it
+constexpr int no_size = 255;       // the size of ZQ.EXE cannot be learnt
+constexpr int no_memory = 255;     // no memory for ZQ.EXE
 }  // namespace status
 
 int run(int argc, char** argv);
