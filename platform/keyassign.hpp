@@ -12,11 +12,11 @@ bool key_service_present();
 
 // Sets the data of one key number. Returns 0, or an error number where the platform can
 // tell that the setting was not kept.
-int key_assign(std::uint16_t key, const KeyData& data);
+[[nodiscard]] int key_assign(std::uint16_t key, const KeyData& data);
 
 // Makes the settings of the calls before take effect where the platform keeps them in one
 // place (a host's key table): all of them together, or none. 0 or an error number as above.
-int key_assign_commit();
+[[nodiscard]] int key_assign_commit();
 
 // Writes the one line that explains a failure returned by key_assign.
 void key_assign_report(int error);

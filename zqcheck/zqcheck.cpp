@@ -75,7 +75,7 @@ bool open_source(Source& s) {
 }
 
 void close_source(Source& s) {
-    if (s.open) plat::file_close(s.file);
+    if (s.open) plat::file_close_unwritten(s.file);
     s.open = false;
 }
 
@@ -195,7 +195,7 @@ int check_exe(bool named) {
     }
     const int compared = compare_exe(file);
     plat::image_release();
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     return compared;
 }
 

@@ -46,7 +46,7 @@ int load_stage(const char* name, const char* shown, std::uint32_t* length) {
     else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {raw(shown)});
     else if ((error = plat::image_read(file, size, length)) != 0)
         result = fail(status::unreadable, Msg::cannot_read, {raw(shown), number(error)});
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     return result;
 }
 

@@ -66,7 +66,7 @@ int config_stage() {
     if (plat::file_open_read(cfg_name, &file) != 0) return status::no_config;
     settings::TextSource src = settings::text_source(fill_from_file, &file);
     const int result = settings::apply_config(blocks, src) == 0 ? status::success : status::no_config;
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     return result;
 }
 
@@ -78,9 +78,10 @@ struct Loaded {
     plat::Lock lock;
 };
 
-// Called when the lock is not free: what is written so far goes out before the wait.
+// Called when the lock is not free: what is written so far goes out before the wait (as
+// everywhere in ZQSET, a failure of the output is not examined).
 void say_waiting() {
-    plat::out_flush();
+    static_cast<void>(plat::out_flush());
     plat::err(host_text(Msg::in_use));
 }
 
@@ -91,7 +92,7 @@ int load_stage(Loaded* loaded) {
         return status::open_error;
     }
     if (plat::file_lock(file, say_waiting, &loaded->lock) != 0) {
-        plat::file_close(file);
+        plat::file_close_unwritten(file);
         plat::out(text(Msg::open_error));
         return status::open_error;
     }
@@ -107,7 +108,7 @@ int load_stage(Loaded* loaded) {
         plat::out(text(Msg::read_error));
         result = status::read_error;
     }
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     return result;
 }
 
@@ -230,7 +231,7 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
         plat::image_release();
         return error == 0 ? status::success : write_status(error);
     }
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     plat::image_release();
     return result;
 }
