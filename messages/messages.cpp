@@ -33,11 +33,11 @@ void put_char(std::uint8_t c) {
     line.bytes[line.used++] = static_cast<char>(c);
 }
 
-void put_text(const char* text, const Arg* args, std::size_t count) {
+void put_formatted(const char* text, const Arg* args, std::size_t count) {
     for (const char* p = text; *p; ++p) {
         const std::size_t i = static_cast<std::size_t>(p[1] - '1');
         if (p[0] == '%' && i < count) {
-            args[i].put(args[i]);
+            args[i].write(args[i]);
             ++p;
         } else {
             put_char(static_cast<std::uint8_t>(*p));
@@ -48,7 +48,7 @@ void put_text(const char* text, const Arg* args, std::size_t count) {
 constexpr char hex_digits[] = "0123456789abcdef";
 
 void put_hex_byte(std::uint8_t b) {
-    put("\\x");
+    put_text("\\x");
     put_char(hex_digits[b >> 4]);
     put_char(hex_digits[b & 15]);
 }
@@ -76,10 +76,10 @@ void put_escaped(const std::uint8_t* b, std::size_t n, bool quoted) {
 }
 
 // The writers of the kinds of argument.
-void put_number_arg(const Arg& a) { put_number(a.number); }
+void put_number_arg(const Arg& a) { put_decimal(a.number); }
 
 void put_key_arg(const Arg& a) {
-    put("0x");
+    put_text("0x");
     for (int shift = 12; shift >= 0; shift -= 4) put_char(hex_digits[(a.number >> shift) & 15]);
 }
 
@@ -98,8 +98,8 @@ void put_accepted_arg(const Arg& a) {
     const char* separator = "";
     for (std::uint32_t v = 0; v < 32; ++v) {
         if (!settings::accepts(d, static_cast<std::uint16_t>(v))) continue;
-        put(separator);
-        put_number(v);
+        put_text(separator);
+        put_decimal(v);
         separator = ", ";
     }
 }
@@ -108,7 +108,7 @@ void put_group_arg(const Arg& a) {
     const char* separator = "";
     for (const settings::Directive& d : settings::directives) {
         if (static_cast<std::uint8_t>(d.code[0]) != a.number) continue;
-        put(separator);
+        put_text(separator);
         put_bytes(d.code, 2);
         separator = ", ";
     }
@@ -118,13 +118,13 @@ void put_text_of_arg(const Arg& a) { put_message(*a.msg, nullptr, 0); }
 
 void put_counted_arg(const Arg& a) {
     const Arg n = number(a.number);
-    put_text(text_for(*a.msg, a.number), &n, 1);
+    put_formatted(text_for(*a.msg, a.number), &n, 1);
 }
 
-Arg with_number(void (*put)(const Arg&), std::uint32_t v) { return Arg{put, {nullptr}, {v}}; }
+Arg with_number(void (*write)(const Arg&), std::uint32_t v) { return Arg{write, {nullptr}, {v}}; }
 
-Arg with_bytes(void (*put)(const Arg&), settings::Text t) {
-    Arg a{put, {t.bytes}, {0}};
+Arg with_bytes(void (*write)(const Arg&), settings::Text t) {
+    Arg a{write, {t.bytes}, {0}};
     a.size = t.size;
     return a;
 }
@@ -166,13 +166,13 @@ void begin(To to) {
     line.to = to;
 }
 
-void put(const char* ascii) { put_bytes(ascii, plat::text_length(ascii)); }
+void put_text(const char* ascii) { put_bytes(ascii, plat::text_length(ascii)); }
 
 void put_bytes(const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) put_char(static_cast<std::uint8_t>(bytes[i]));
 }
 
-void put_number(std::uint32_t v) {
+void put_decimal(std::uint32_t v) {
     char digits[10];
     std::size_t n = 0;
     do digits[n++] = static_cast<char>('0' + v % 10);
@@ -180,7 +180,7 @@ void put_number(std::uint32_t v) {
     while (n > 0) put_char(static_cast<std::uint8_t>(digits[--n]));
 }
 
-void put_message(const Message& m, const Arg* args, std::size_t count) { put_text(text_for(m, 1), args, count); }
+void put_message(const Message& m, const Arg* args, std::size_t count) { put_formatted(text_for(m, 1), args, count); }
 
 void end_line() {
     put_char('\n');

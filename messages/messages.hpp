@@ -16,7 +16,7 @@ using texts::Message;
 // An argument of a message and how it is written. Each kind has its own writer, so that a
 // program links only the kinds that it uses.
 struct Arg {
-    void (*put)(const Arg& a);
+    void (*write)(const Arg& a);
     union {
         const std::uint8_t* bytes;  // raw, plain, quoted
         const Message* msg;         // text_of, counted
@@ -46,9 +46,9 @@ void use_japanese(bool japanese);
 // written out at its end. In a message's text %1 to %9 stand for its arguments.
 enum class To : std::uint8_t { out, err };
 void begin(To to);
-void put(const char* ascii);
+void put_text(const char* ascii);
 void put_bytes(const char* bytes, std::size_t count);
-void put_number(std::uint32_t v);
+void put_decimal(std::uint32_t v);
 void put_message(const Message& m, const Arg* args, std::size_t count);
 void end_line();
 

@@ -15,11 +15,11 @@ using messages::Arg;
 using texts::zqcheck::message;
 using texts::zqcheck::Msg;
 
-enum class Kind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
+enum class FindingKind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
 
 struct Finding {
     std::uint32_t line;
-    Kind kind;
+    FindingKind kind;
     Msg msg;
     std::uint8_t count;
     Arg args[4];

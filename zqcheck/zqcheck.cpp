@@ -23,9 +23,9 @@ using messages::counted;
 using messages::end_line;
 using messages::number;
 using messages::plain;
-using messages::put;
+using messages::put_decimal;
 using messages::put_message;
-using messages::put_number;
+using messages::put_text;
 using messages::To;
 
 // The names as given, or for the defaults as found.
@@ -36,8 +36,8 @@ const char* exe_name = found_exe;
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
-    put(name);
-    put(": ");
+    put_text(name);
+    put_text(": ");
     put_message(message(m), args.begin(), args.size());
     end_line();
 }
@@ -84,12 +84,12 @@ Learnt learnt;
 void say_finding(void*, const Finding& f) {
     constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
     begin(To::out);
-    put(cfg_name);
-    put(":");
-    put_number(f.line);
-    put(": ");
-    put(kinds[static_cast<int>(f.kind)]);
-    put(": ");
+    put_text(cfg_name);
+    put_text(":");
+    put_decimal(f.line);
+    put_text(": ");
+    put_text(kinds[static_cast<int>(f.kind)]);
+    put_text(": ");
     put_message(message(f.msg), f.args, f.count);
     end_line();
 }

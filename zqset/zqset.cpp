@@ -120,8 +120,7 @@ int locate_stage(std::uint32_t length, settings::Found* found) {
 }
 
 // A block's range of ZQ.EXE, and the bytes that the file holds there before the store.
-struct Range {
-    std::uint32_t at, size;
+struct BlockRange : settings::Range {
     std::uint8_t* old;
 };
 
@@ -129,9 +128,9 @@ std::uint8_t old_bytes[settings::attr_size + settings::user_size];
 
 // Both blocks in the order of their positions: where one lies inside the other (a marker in
 // a copied text), the later copy is the one that the image holds there.
-void block_ranges(const settings::Found& found, Range ranges[2]) {
-    const Range attr{found.attr_at, settings::attr_size, old_bytes};
-    const Range user{found.user_at, settings::user_size, old_bytes + settings::attr_size};
+void block_ranges(const settings::Found& found, BlockRange ranges[2]) {
+    const BlockRange attr{{found.attr_at, settings::attr_size}, old_bytes};
+    const BlockRange user{{found.user_at, settings::user_size}, old_bytes + settings::attr_size};
     const bool attr_first = found.attr_at <= found.user_at;
     ranges[0] = attr_first ? attr : user;
     ranges[1] = attr_first ? user : attr;
@@ -140,7 +139,7 @@ void block_ranges(const settings::Found& found, Range ranges[2]) {
 // The file's bytes in a range now, when a roll-back checks what a failed write changed.
 std::uint8_t now_bytes[settings::user_size];
 
-bool holds_old_bytes(plat::File file, const Range& r) {
+bool holds_old_bytes(plat::File file, const BlockRange& r) {
     std::size_t got = 0;
     return plat::file_read_at(file, r.at, now_bytes, r.size, &got) == 0 && got == r.size &&
            std::equal(now_bytes, now_bytes + r.size, r.old);
@@ -149,7 +148,7 @@ bool holds_old_bytes(plat::File file, const Range& r) {
 // Puts back the old bytes of each range whose write has begun and that no longer holds them
 // (a write that failed may have written part of its range, or nothing), through the image,
 // which is not needed any more; false when that fails too.
-bool roll_back(plat::File file, const Range ranges[2], int begun) {
+bool roll_back(plat::File file, const BlockRange ranges[2], int begun) {
     bool put_back = false;
     for (int i = begun - 1; i >= 0; --i) {
         if (holds_old_bytes(file, ranges[i])) continue;
@@ -161,7 +160,7 @@ bool roll_back(plat::File file, const Range ranges[2], int begun) {
 }
 
 // The bytes that the file holds in both ranges before the store, for a roll-back.
-bool read_old_bytes(plat::File file, const Range ranges[2]) {
+bool read_old_bytes(plat::File file, const BlockRange ranges[2]) {
     for (int i = 0; i < 2; ++i) {
         std::size_t got = 0;
         if (plat::file_read_at(file, ranges[i].at, ranges[i].old, ranges[i].size, &got) != 0 || got != ranges[i].size)
@@ -172,7 +171,7 @@ bool read_old_bytes(plat::File file, const Range ranges[2]) {
 
 // Room for both ranges first, so that a full disk changes nothing; a write that fails all
 // the same has its range and the one before put back.
-int write_blocks(plat::File file, const Range ranges[2]) {
+int write_blocks(plat::File file, const BlockRange ranges[2]) {
     int error = plat::file_reserve(file, ranges[0].at, ranges[0].size);
     if (error == 0) error = plat::file_reserve(file, ranges[1].at, ranges[1].size);
     int begun = 0;  // ranges whose write has begun
@@ -208,7 +207,7 @@ int write_status(int error) {
 int store_stage(const Loaded& loaded, const settings::Found& found) {
     plat::File file;
     plat::FileId now;
-    Range ranges[2];
+    BlockRange ranges[2];
     block_ranges(found, ranges);
     if (plat::file_open_update(exe_name, &file) != 0) {
         plat::out(text(Msg::open_error));

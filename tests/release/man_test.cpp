@@ -10,12 +10,12 @@
 #include <regex>
 #include <set>
 
-#include "padmode/switch.hpp"
+#include "padmode/padmode.hpp"
 #include "settings/directives.hpp"
 #include "tests/release/tools.hpp"
 #include "tests/support/files.hpp"
 #include "zqcheck/zqcheck.hpp"
-#include "zqcode/display.hpp"
+#include "zqcode/zqcode.hpp"
 #include "zqdump/zqdump.hpp"
 #include "zqset/zqset.hpp"
 
@@ -140,7 +140,7 @@ TEST(ZqCfgPage, NoEntryBeyondTheTable) {
 // Each program's driver header, whose "namespace status" names its exit statuses.
 const std::map<std::string, std::string> status_headers = {
     {"zqset", "zqset/zqset.hpp"},   {"zqcheck", "zqcheck/zqcheck.hpp"}, {"zqdump", "zqdump/zqdump.hpp"},
-    {"zqcode", "zqcode/display.hpp"}, {"padmode", "padmode/switch.hpp"},
+    {"zqcode", "zqcode/zqcode.hpp"}, {"padmode", "padmode/padmode.hpp"},
 };
 
 // Every "constexpr int name = value;" of the header's namespace status.

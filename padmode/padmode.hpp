@@ -7,13 +7,13 @@
 
 namespace padmode {
 
-struct KeySetting {
+struct PadKey {
     std::uint16_t key;
     plat::KeyData on, off;
 };
 
 // Sent in this order, every one whatever the one before returned.
-inline constexpr std::array<KeySetting, 3> settings{{
+inline constexpr std::array<PadKey, 3> pad_keys{{
     {0x1A, {0x1B, 0x01, 0, 0, 0, 0}, {0x08, 0, 0, 0, 0, 0}},
     {0x15, {0x1B, 0x02, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
     {0x16, {0x1B, 0x03, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},

@@ -1,4 +1,4 @@
-#include "padmode/switch.hpp"
+#include "padmode/padmode.hpp"
 
 #include "platform/console.hpp"
 #include "po/texts.hpp"
@@ -39,7 +39,7 @@ int run(int argc, char** argv) {
         return status::no_service;
     }
     int failure = 0;
-    for (const KeySetting& s : settings) {
+    for (const PadKey& s : pad_keys) {
         const int r = plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
         if (failure == 0) failure = r;
     }

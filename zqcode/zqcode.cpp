@@ -1,4 +1,4 @@
-#include "zqcode/display.hpp"
+#include "zqcode/zqcode.hpp"
 
 #include "platform/console.hpp"
 #include "po/texts.hpp"
