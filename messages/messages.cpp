@@ -121,12 +121,10 @@ void put_counted_arg(const Arg& a) {
     put_formatted(text_for(*a.msg, a.number), &n, 1);
 }
 
-Arg with_number(void (*write)(const Arg&), std::uint32_t v) { return Arg{write, {nullptr}, {v}}; }
-
-Arg with_bytes(void (*write)(const Arg&), settings::Text t) {
-    Arg a{write, {t.bytes}, {0}};
-    a.size = t.size;
-    return a;
+Arg with_number(void (*write)(const Arg&), std::uint32_t v) { return Arg{write, {.bytes = nullptr}, {.number = v}}; }
+Arg with_bytes(void (*write)(const Arg&), settings::Text t) { return Arg{write, {.bytes = t.bytes}, {.size = t.size}}; }
+Arg with_message(void (*write)(const Arg&), const Message& m, std::uint32_t n) {
+    return Arg{write, {.msg = &m}, {.number = n}};
 }
 
 settings::Text text_bytes(const char* text) {
@@ -148,16 +146,8 @@ Arg accepted(const settings::Directive& d) {
     return with_number(put_accepted_arg, static_cast<std::uint32_t>(&d - settings::directives));
 }
 Arg group(std::uint8_t letter) { return with_number(put_group_arg, letter); }
-Arg text_of(const Message& m) {
-    Arg a = with_number(put_text_of_arg, 0);
-    a.msg = &m;
-    return a;
-}
-Arg counted(std::uint32_t n, const Message& m) {
-    Arg a = with_number(put_counted_arg, n);
-    a.msg = &m;
-    return a;
-}
+Arg text_of(const Message& m) { return with_message(put_text_of_arg, m, 0); }
+Arg counted(std::uint32_t n, const Message& m) { return with_message(put_counted_arg, m, n); }
 
 void use_japanese(bool on) { japanese = on; }
 
@@ -166,7 +156,7 @@ void begin(To to) {
     line.to = to;
 }
 
-void put_text(const char* ascii) { put_bytes(ascii, plat::text_length(ascii)); }
+void put_text(const char* text) { put_bytes(text, plat::text_length(text)); }
 
 void put_bytes(const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) put_char(static_cast<std::uint8_t>(bytes[i]));

@@ -27,16 +27,16 @@ struct Arg {
     };
 };
 
-Arg number(std::uint32_t v);                  // decimal
-Arg key(std::uint16_t v);                     // 0x and four hex digits, as ZQCODE shows key codes
-Arg raw(const char* text);                    // the bytes as they are
-Arg plain(settings::Text t);                  // the same, but control bytes and broken Shift-JIS as \xNN
+Arg number(std::uint32_t v);                     // decimal
+Arg key(std::uint16_t v);                        // 0x and four hex digits, as ZQCODE shows key codes
+Arg raw(const char* text);                       // the bytes as they are
+Arg plain(settings::Text t);                     // the same, control bytes and broken Shift-JIS as \xNN
 Arg plain(const char* text);
-Arg quoted(settings::Text t);                 // as plain, in double quotes, with " and \ escaped
-Arg code(const settings::Directive& d);       // a directive's code
-Arg accepted(const settings::Directive& d);  // the values it accepts: 0, 1, 9, 14, 25
-Arg group(std::uint8_t letter);               // the codes of a directive group: SA, SH
-Arg text_of(const Message& m);                // another message, without arguments
+Arg quoted(settings::Text t);                    // as plain, in double quotes, with " and \ escaped
+Arg code(const settings::Directive& d);          // a directive's code
+Arg accepted(const settings::Directive& d);      // the values it accepts: 0, 1, 9, 14, 25
+Arg group(std::uint8_t letter);                  // the codes of a directive group: SA, SH
+Arg text_of(const Message& m);                   // another message, without arguments
 Arg counted(std::uint32_t n, const Message& m);  // a message that counts: n as %1, its form for n
 
 // The English texts until this says otherwise.
@@ -46,7 +46,7 @@ void use_japanese(bool japanese);
 // written out at its end. In a message's text %1 to %9 stand for its arguments.
 enum class To : std::uint8_t { out, err };
 void begin(To to);
-void put_text(const char* ascii);
+void put_text(const char* text);
 void put_bytes(const char* bytes, std::size_t count);
 void put_decimal(std::uint32_t v);
 void put_message(const Message& m, const Arg* args, std::size_t count);

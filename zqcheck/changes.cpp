@@ -1,9 +1,9 @@
 #include "zqcheck/changes.hpp"
 
-#include "settings/blocks.hpp"
-#include "settings/directives.hpp"
 #include "messages/messages.hpp"
 #include "po/texts.hpp"
+#include "settings/blocks.hpp"
+#include "settings/directives.hpp"
 
 namespace zqcheck {
 namespace {
@@ -21,6 +21,7 @@ using messages::text_of;
 using messages::To;
 using texts::zqcheck::message;
 using texts::zqcheck::Msg;
+
 using settings::Directive;
 using settings::Text;
 namespace at = settings::at;

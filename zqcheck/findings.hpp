@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "settings/reader.hpp"
 #include "messages/messages.hpp"
 #include "po/texts.hpp"
+#include "settings/reader.hpp"
 
 namespace zqcheck {
 

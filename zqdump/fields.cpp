@@ -65,8 +65,8 @@ void put_name(Line& line, std::size_t f) {
     }
 }
 
-const std::uint8_t* bytes_of(const Place& s, const AttrBlock& attr, const UserBlock& user) {
-    return (s.user ? user.data() : attr.data()) + s.range.at;
+const std::uint8_t* bytes_of(const Place& p, const AttrBlock& attr, const UserBlock& user) {
+    return (p.user ? user.data() : attr.data()) + p.range.at;
 }
 
 void put_value(Line& line, Show show, const std::uint8_t* b) {
@@ -82,30 +82,30 @@ void put_value(Line& line, Show show, const std::uint8_t* b) {
 }  // namespace
 
 bool field_differs(std::size_t f, const AttrBlock& attr, const UserBlock& user, const Blocks& other) {
-    const Place s = place(f);
-    const std::uint8_t* a = bytes_of(s, attr, user);
-    const std::uint8_t* b = bytes_of(s, other.attr, other.user);
-    for (std::size_t i = 0; i < s.range.size; ++i)
+    const Place p = place(f);
+    const std::uint8_t* a = bytes_of(p, attr, user);
+    const std::uint8_t* b = bytes_of(p, other.attr, other.user);
+    for (std::size_t i = 0; i < p.range.size; ++i)
         if (a[i] != b[i]) return true;
     return false;
 }
 
 void put_difference(Line& line, std::size_t f, const AttrBlock& attr, const UserBlock& user,
                     const Blocks& other) {
-    const Place s = place(f);
-    const std::uint8_t* a = bytes_of(s, attr, user);
-    const std::uint8_t* b = bytes_of(s, other.attr, other.user);
+    const Place p = place(f);
+    const std::uint8_t* a = bytes_of(p, attr, user);
+    const std::uint8_t* b = bytes_of(p, other.attr, other.user);
     put_text(line, "; ");
     put_name(line, f);
-    if (s.show != Show::bytes) {
+    if (p.show != Show::bytes) {
         put_text(line, ": ZQ.EXE holds ");
-        put_value(line, s.show, a);
+        put_value(line, p.show, a);
         put_text(line, ", this file gives ");
-        put_value(line, s.show, b);
+        put_value(line, p.show, b);
         return;
     }
     std::size_t i = 0;
-    while (i + 1 < s.range.size && a[i] == b[i]) ++i;
+    while (i + 1 < p.range.size && a[i] == b[i]) ++i;
     put_text(line, ", byte ");
     put_decimal(line, static_cast<std::uint32_t>(i));
     put_text(line, ": ZQ.EXE holds 0x");

@@ -147,6 +147,7 @@ const std::map<std::string, std::string> status_headers = {
 std::map<std::string, int> named_statuses(const std::string& program) {
     const std::string header = read_file(ZQ_SOURCE_DIR "/" + status_headers.at(program));
     const size_t from = header.find("namespace status {");
+    if (from == std::string::npos) return {};
     const std::string block = header.substr(from, header.find("}  // namespace status", from) - from);
     const std::regex named("constexpr int ([a-z_0-9]+) = ([0-9]+);");
     std::map<std::string, int> found;
