@@ -6,7 +6,8 @@
 // written out at the end (or when the buffer fills).
 //
 // Input: from a console, key events read raw, each press turned into the bytes that the
-// matching PC-98 key gives (pc98keys.cpp) or the CP932 bytes of its character. From a file
+// matching PC-98 key gives (platform/host/pc98keys.hpp, under the key table) or the CP932
+// bytes of its character. From a file
 // or pipe, bytes unchanged, one by one; a pipe that cannot be looked into (one from a Unix
 // process under Wine) is read in chunks, and what a chunk brings beyond the first byte is
 // what is "already waiting".
@@ -14,7 +15,7 @@
 
 #include "platform/crlf.hpp"
 #include "platform/posix/cp932.hpp"
-#include "platform/win32/pc98keys.hpp"
+#include "platform/win32/virtualkeys.hpp"
 #include "platform/win32/win.hpp"
 
 namespace plat {
@@ -141,6 +142,7 @@ struct Keyboard {
     DWORD chunk_at, chunk_size;
 };
 Keyboard keyboard{};
+pc98::KeyMap key_map;
 
 // Whether a byte can be read now without waiting.
 bool stream_ready() {
@@ -190,14 +192,9 @@ int press_bytes(const KEY_EVENT_RECORD& k, std::uint8_t* out) {
         if (k.wVirtualKeyCode != VK_MENU || c == 0) return 0;
     } else {
         const bool shift = (k.dwControlKeyState & SHIFT_PRESSED) != 0;
-        std::uint16_t key;
-        if (win::pc98_key_of(k.wVirtualKeyCode, shift, &key)) {
-            KeyData data{};
-            win::key_table_data(key, &data);
-            int n = 0;
-            while (n < 6 && data[n] != 0) out[n] = data[n], ++n;
-            return n;
-        }
+        std::uint8_t number;
+        if (win::pc98_key_of(k.wVirtualKeyCode, &number))
+            return static_cast<int>(pc98::key_bytes(key_map, number, shift, std::span<std::uint8_t, 6>(out, 6)));
         if (k.wVirtualKeyCode == VK_ESCAPE) {
             out[0] = 0x1B;
             return 1;
@@ -266,7 +263,7 @@ namespace win {
 
 // Raw: no line editing, no echo, Ctrl-C an ordinary key, and the keys that send escape
 // sequences in the virtual terminal mode as key events of their own.
-void console_open(Keys keys) {
+void console_open(Keys keys, const char* program) {
     open_stream(out_stream);
     open_stream(err_stream);
     if (keys != Keys::raw) return;
@@ -274,6 +271,7 @@ void console_open(Keys keys) {
     keyboard.source = source_of(keyboard.h);
     keyboard.ended = keyboard.source == Source::none;
     if (keyboard.source != Source::console || !GetConsoleMode(keyboard.h, &keyboard.saved_mode)) return;
+    load_key_map(key_map, program);
     constexpr DWORD cooked = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
     if (SetConsoleMode(keyboard.h, keyboard.saved_mode & ~cooked)) keyboard.raw = 1;
 }
@@ -291,24 +289,6 @@ void console_end_keys() {
 void console_flush() {
     drain(out_stream, true);
     drain(err_stream, true);
-}
-
-void err_wide(const wchar_t* text) {
-    Stream& s = err_stream;
-    drain(s, true);
-    std::size_t length = 0;
-    while (text[length]) ++length;
-    if (s.console) {
-        for (std::size_t i = 0; i < length; ++i) {
-            if (text[i] == L'\n') write_wide(s, L"\r", 1);
-            write_wide(s, text + i, 1);
-        }
-        return;
-    }
-    static char bytes[2 * 4096 + 1];
-    const std::size_t n = to_cp932(text, length, bytes, sizeof bytes);
-    write_text(s, bytes, n);
-    drain(s, true);
 }
 
 }  // namespace win

@@ -21,6 +21,21 @@ BOOL WINAPI on_console_event(DWORD event) {
     return FALSE;
 }
 
+// The name that the program's lines begin with: its file's name without the folder and
+// ".exe".
+const char* program_name(const char* path) {
+    static char name[64];
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    std::size_t n = 0;
+    while (base[n] && n + 1 < sizeof name) name[n] = base[n], ++n;
+    name[n] = 0;
+    if (n > 4 && (name[n - 4] == '.') && (name[n - 3] | 32) == 'e' && (name[n - 2] | 32) == 'x' && (name[n - 1] | 32) == 'e')
+        name[n - 4] = 0;
+    return name;
+}
+
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
     win::console_restore();
     return EXCEPTION_CONTINUE_SEARCH;
@@ -47,7 +62,7 @@ int start(int argc, char** argv, Keys keys, ProgramMain program) {
     released = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     SetConsoleCtrlHandler(on_console_event, TRUE);
     SetUnhandledExceptionFilter(on_crash);
-    win::console_open(keys);
+    win::console_open(keys, program_name(argc > 0 ? argv[0] : ""));
     const int status = program(argc, argv);
     win::console_flush();
     win::console_restore();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/handle.hpp"
-#include "platform/keyassign.hpp"
+#include "platform/host/pc98keys.hpp"
 #include "platform/start.hpp"
 
 namespace plat::win {
@@ -48,17 +48,14 @@ void system_words(int error, char* text, std::size_t cap);
 std::size_t system_words_wide(int error, wchar_t* text, std::size_t cap);  // the same in UTF-16
 
 // Console. open: the three standard handles, the input raw for Keys::raw when it is a
-// console. restore puts the input mode back; it may run on any thread, also more than once.
-void console_open(Keys keys);
+// console, whose keys are then read as the PC-98 keyboard's under the key table (a line
+// that names program when the table cannot be read). restore puts the input mode back; it
+// may run on any thread, also more than once.
+void console_open(Keys keys, const char* program);
 void console_flush();
 void console_restore();
 void console_end_keys();  // restored, the keys typed and not read discarded
-// A line of UTF-16 text to standard error (a path, the system's words): a console takes
-// it as it is, a file or pipe gets it in CP932.
-void err_wide(const wchar_t* text);
-
-// The data of a PC-98 key number under the key table (PC-98 MS-DOS's defaults where it
-// says nothing): its bytes up to the first zero. Read once, at the first key.
-bool key_table_data(std::uint16_t key, KeyData* data);
+// PC-98 MS-DOS's keys under the key table's, for the key reader.
+void load_key_map(pc98::KeyMap& map, const char* program);
 
 }  // namespace plat::win

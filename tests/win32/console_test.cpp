@@ -259,6 +259,19 @@ TEST(ZqcodeAtTheConsole, KeyTableAndRepeats) {
     expect_console_as_found(r);
 }
 
+// A key table that cannot be read is said so, once, and the keys are PC-98 MS-DOS's.
+TEST(ZqcodeAtTheConsole, UnreadableKeyTable) {
+    Scratch s;
+    const std::vector<std::pair<Key, const char*>> keys = {{vk(VK_LEFT), "0x0008"}, {esc, "0x001b"}};
+    const ConsoleResult r = run_at_console(
+        {.program = bin("zqcode"), .dir = s.dir(), .env = {{L"PADMODE_KEYTAB", wide(s.dir())}}, .steps = one_by_one(keys)});
+    EXPECT_EQ(r.code, 0u);
+    const std::string said = "zqcode: cannot read the key table " + s.dir() + ": ";
+    ASSERT_EQ(r.screen.substr(0, said.size()), said) << r.screen;
+    EXPECT_NE(r.screen.find("; using the default keys\n" + expected_lines(keys)), std::string::npos) << r.screen;
+    expect_console_as_found(r);
+}
+
 const std::string zqset_banner =
     "ZQSET.EXE ZQ Configulation utility Ver 1.10\n"
     "zqtools ZQSET: the ZQ configuration patcher for MS-DOS and POSIX hosts\n"

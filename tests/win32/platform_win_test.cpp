@@ -22,7 +22,7 @@ plat::FileId id_of(const std::string& path) {
     plat::FileId id{};
     EXPECT_EQ(plat::file_open_read(path.c_str(), &f), 0) << path;
     EXPECT_EQ(plat::file_id(f, &id), 0);
-    plat::file_close(f);
+    plat::file_close_unwritten(f);
     return id;
 }
 
@@ -80,7 +80,7 @@ TEST(FileLock, HeldAcrossTheCloseAndBounded) {
     ASSERT_EQ(plat::file_open_read(s.path("ZQ.EXE").c_str(), &f), 0);
     plat::Lock lock;
     ASSERT_EQ(plat::file_lock(f, count_wait, &lock), 0);
-    plat::file_close(f);
+    plat::file_close_unwritten(f);
     EXPECT_FALSE(lock_is_free(s.path("ZQ.EXE")));
     ASSERT_EQ(plat::file_open_read(s.path("ZQ.EXE").c_str(), &f), 0);
     plat::Lock second;
@@ -88,7 +88,7 @@ TEST(FileLock, HeldAcrossTheCloseAndBounded) {
     EXPECT_EQ(plat::file_lock(f, count_wait, &second), ERROR_LOCK_VIOLATION);
     EXPECT_GE(GetTickCount() - from, plat::lock_wait_seconds * 1000 - 100);
     EXPECT_EQ(waits, 1);
-    plat::file_close(f);
+    plat::file_close_unwritten(f);
     plat::lock_release(lock);
     EXPECT_TRUE(lock_is_free(s.path("ZQ.EXE")));
     EXPECT_EQ(read_file(s.path("ZQ.EXE")), "x") << "the data stays readable and the lock writes nothing";
@@ -117,7 +117,7 @@ TEST(FileOpen, ReadOnlyAttributeAndWhatIsNoFile) {
     plat::File f;
     EXPECT_EQ(plat::file_open_update(s.path("ZQ.EXE").c_str(), &f), ERROR_ACCESS_DENIED);
     ASSERT_EQ(plat::file_open_read(s.path("ZQ.EXE").c_str(), &f), 0);
-    plat::file_close(f);
+    plat::file_close_unwritten(f);
     EXPECT_EQ(plat::file_open_read(s.dir().c_str(), &f), plat::win::error_is_directory);
     EXPECT_EQ(plat::file_open_read("NUL", &f), plat::win::error_not_disk_file);
     EXPECT_TRUE(plat::file_missing(plat::file_open_read(s.path("none").c_str(), &f)));

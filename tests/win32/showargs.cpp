@@ -16,7 +16,7 @@ int show(int argc, char** argv) {
         }
         plat::File f;
         const bool opens = plat::file_open_read(argv[i], &f) == 0;
-        if (opens) plat::file_close(f);
+        if (opens) plat::file_close_unwritten(f);
         plat::out(opens ? " opens\n" : "\n");
     }
     return argc - 1;
