@@ -71,7 +71,7 @@ Arg value(const Field& f, const std::uint8_t* bytes) {
 
 void report_field(const char* name, const Field& f, const std::uint8_t* was, const std::uint8_t* now) {
     begin(To::out);
-    put(name);
+    put_host(name);
     put(": ");
     if (f.style == Style::zeroed) {
         report_zeroed(f, was, now);

@@ -48,14 +48,15 @@ Span slot_span(const Piece& p) {
     return {static_cast<std::uint16_t>(p.slot * settings::slot_size), static_cast<std::uint16_t>(p.stored + 1)};
 }
 
-void mark(Owner* owners, Span s, const Walk& w, std::uint32_t line) {
-    for (std::size_t i = 0; i < s.size; ++i) owners[s.at + i] = Owner{w.piece, line};
+void mark(Owner* owners, Span s, const Walk& w, Count line) {
+    for (std::size_t i = 0; i < s.size; ++i)
+        owners[s.at + i] = Owner{static_cast<OwnerCount>(w.piece), static_cast<OwnerCount>(line)};
 }
 
 struct Out {
     Finding* findings;
     std::size_t count;
-    std::uint32_t line;
+    Count line;
 
     void add(Kind kind, Msg msg, std::initializer_list<Arg> args = {}) {
         if (count == max_findings) return;
@@ -212,7 +213,7 @@ Hidden what_counts(const Directive& d) {
 void replaced(Out& o, const Judge& j, const Directive& d) {
     Span spans[2];
     const std::size_t n = spans_of(d, spans);
-    std::uint32_t lines[2] = {0, 0};
+    Count lines[2] = {0, 0};
     std::size_t count = 0;
     for (std::size_t s = 0; s < n; ++s) {
         for (std::size_t i = 0; i < spans[s].size; ++i) {
@@ -222,7 +223,7 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
         }
     }
     if (count == 2 && lines[1] < lines[0]) {
-        const std::uint32_t l = lines[0];
+        const Count l = lines[0];
         lines[0] = lines[1];
         lines[1] = l;
     }
@@ -255,7 +256,7 @@ struct Block {
     std::size_t marker_size;
 };
 
-int marker_share(const Block& b, Span s, std::uint32_t piece) {
+int marker_share(const Block& b, Span s, Count piece) {
     int share = 0;
     std::size_t from = s.at + 1u >= b.marker_size ? s.at + 1u - b.marker_size : 0;
     if (from < b.lowest) from = b.lowest;
@@ -375,6 +376,6 @@ std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
     return o.count;
 }
 
-Finding end_finding(std::uint32_t line) { return Finding{line, Kind::end, Msg::after_end, 0, {}}; }
+Finding end_finding(Count line) { return Finding{line, Kind::end, Msg::after_end, 0, {}}; }
 
 }  // namespace zqcheck

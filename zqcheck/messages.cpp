@@ -426,6 +426,7 @@ void put_group(std::uint8_t letter) {
 
 void put_arg(const Arg& a) {
     switch (a.as) {
+    case As::host: put_host(reinterpret_cast<const char*>(a.bytes)); break;
     case As::number: put_number(a.number); break;
     case As::key: put_key(static_cast<std::uint16_t>(a.number)); break;
     case As::plain: put_escaped(a.bytes, a.size, false); break;
@@ -449,7 +450,7 @@ Arg arg(As as) { return Arg{as, Msg::count, 0, nullptr, 0}; }
 
 }  // namespace
 
-Arg number(std::uint32_t v) {
+Arg number(std::uint64_t v) {
     Arg a = arg(As::number);
     a.number = v;
     return a;
@@ -488,7 +489,12 @@ Arg text_of(Msg m) {
     a.msg = m;
     return a;
 }
-Arg counted(std::uint32_t n, Msg one) {
+Arg host(const char* name) {
+    Arg a = arg(As::host);
+    a.bytes = reinterpret_cast<const std::uint8_t*>(name);
+    return a;
+}
+Arg counted(std::uint64_t n, Msg one) {
     Arg a = text_of(one);
     a.as = As::counted;
     a.number = n;
@@ -504,15 +510,33 @@ void begin(To to) {
 
 void put(const char* ascii) { put_bytes(ascii, plat::text_length(ascii)); }
 
+// The line so far goes out first, as the texts are; the name joins it as the host's bytes.
+void put_host(const char* name) {
+    flush();
+    if (line.to == To::out) plat::out_host_bytes(name, plat::text_length(name));
+    else plat::err_host_bytes(name, plat::text_length(name));
+}
+
 void put_bytes(const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) put_char(static_cast<std::uint8_t>(bytes[i]));
 }
 
-void put_number(std::uint32_t v) {
-    char digits[10];
+// Divided by 10 a 16-bit part at a time: a 64-bit division would need a library routine
+// that the DOS build lacks.
+void put_number(std::uint64_t v) {
+    char digits[20];
     std::size_t n = 0;
-    do digits[n++] = static_cast<char>('0' + v % 10);
-    while ((v /= 10) != 0);
+    do {
+        std::uint32_t rest = 0;
+        std::uint64_t quotient = 0;
+        for (int shift = 48; shift >= 0; shift -= 16) {
+            const std::uint32_t part = rest << 16 | static_cast<std::uint32_t>(v >> shift & 0xFFFF);
+            quotient = quotient << 16 | part / 10;
+            rest = part % 10;
+        }
+        digits[n++] = static_cast<char>('0' + rest);
+        v = quotient;
+    } while (v != 0);
     while (n > 0) put_char(static_cast<std::uint8_t>(digits[--n]));
 }
 

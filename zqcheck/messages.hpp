@@ -86,17 +86,18 @@ enum class As : std::uint8_t {
     group,     // the codes of a directive group: SA, SH
     text_of,   // another message, without arguments
     counted,   // a count and its noun: msg is the form for one, the next entry the form for many
+    host,      // bytes of the host's own, a file's name: never converted, never cut
 };
 
 struct Arg {
     As as;
     Msg msg;               // text_of, counted
-    std::uint32_t number;  // number, key, counted; accepted: the row in the table; group: its letter
+    std::uint64_t number;  // number, key, counted; accepted: the row in the table; group: its letter
     const std::uint8_t* bytes;  // plain, quoted
     std::size_t size;
 };
 
-Arg number(std::uint32_t v);
+Arg number(std::uint64_t v);
 Arg key(std::uint16_t v);
 Arg plain(settings::Text t);
 Arg quoted(settings::Text t);
@@ -104,7 +105,8 @@ Arg code(const settings::Directive& d);
 Arg accepted(const settings::Directive& d);
 Arg group(std::uint8_t letter);
 Arg text_of(Msg m);
-Arg counted(std::uint32_t n, Msg one);
+Arg counted(std::uint64_t n, Msg one);
+Arg host(const char* name);
 
 void use_japanese(bool japanese);
 
@@ -113,8 +115,9 @@ void use_japanese(bool japanese);
 enum class To : std::uint8_t { out, err };
 void begin(To to);
 void put(const char* ascii);
+void put_host(const char* name);
 void put_bytes(const char* bytes, std::size_t count);
-void put_number(std::uint32_t v);
+void put_number(std::uint64_t v);
 void put_message(Msg m, const Arg* args, std::size_t count);
 void end_line();
 

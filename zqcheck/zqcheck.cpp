@@ -24,15 +24,20 @@ constexpr int clean = status::success;
 constexpr int found_something = status::findings;
 constexpr int cannot_read = status::unreadable;
 
-// The names as given, or for the defaults as found.
+// The names as given, used as named; or the defaults as found, by the letter-case rule.
 constexpr std::size_t name_room = 256;
 char found_cfg[name_room], found_exe[name_room];
 const char* cfg_name = found_cfg;
 const char* exe_name = found_exe;
+bool cfg_given, exe_given;
+
+int open_file(const char* name, bool given, plat::File* file) {
+    return given ? plat::file_open_exact(name, file) : plat::file_open_read(name, file);
+}
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
-    put(name);
+    put_host(name);
     put(": ");
     put_message(m, args.begin(), args.size());
     end_line();
@@ -44,7 +49,7 @@ Arg text_arg(const char* text) {
 
 // One line on standard error about a file.
 void say_error(Msg m, const char* name) {
-    const Arg arg = text_arg(name);
+    const Arg arg = host(name);
     begin(To::err);
     put_message(m, &arg, 1);
     end_line();
@@ -54,7 +59,7 @@ void say_error(Msg m, const char* name) {
 void say_error(Msg m, const char* name, int error) {
     char reason[80];
     plat::error_text(error, reason, sizeof reason);
-    const Arg args[] = {text_arg(name), text_arg(reason)};
+    const Arg args[] = {host(name), text_arg(reason)};
     begin(To::err);
     put_message(m, args, 2);
     end_line();
@@ -75,7 +80,7 @@ int fill(void* context, std::uint8_t* bytes, std::size_t cap, std::size_t* got) 
 }
 
 bool open_source(Source& s) {
-    s.error = plat::file_open_read(cfg_name, &s.file);
+    s.error = open_file(cfg_name, cfg_given, &s.file);
     s.open = s.error == 0;
     if (!s.open) say_error(Msg::cannot_open, cfg_name, s.error);
     s.text = settings::text_source(fill, &s);
@@ -92,7 +97,7 @@ Learnt learnt;
 void say_finding(void*, const Finding& f) {
     constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
     begin(To::out);
-    put(cfg_name);
+    put_host(cfg_name);
     put(":");
     put_number(f.line);
     put(": ");
@@ -195,7 +200,7 @@ int compare_exe(plat::File file) {
 
 int check_exe(bool named) {
     plat::File file;
-    const int error = plat::file_open_read(exe_name, &file);
+    const int error = open_file(exe_name, named, &file);
     if (error != 0 && !named && plat::file_missing(error)) return clean;
     if (error != 0) {
         say_error(Msg::cannot_open, exe_name, error);
@@ -217,14 +222,16 @@ int run(int argc, char** argv) {
         end_line();
         return status::fatal;
     }
-    if (argc > 1) cfg_name = argv[1];
+    cfg_given = argc > 1;
+    exe_given = argc > 2;
+    if (cfg_given) cfg_name = argv[1];
     else plat::file_resolve("zq.cfg", found_cfg, name_room);
-    if (argc > 2) exe_name = argv[2];
+    if (exe_given) exe_name = argv[2];
     else plat::file_resolve("ZQ.EXE", found_exe, name_room);
 
     const int config = read_twice();
     if (config == cannot_read) return config;
-    const int exe = check_exe(argc > 2);
+    const int exe = check_exe(exe_given);
     return exe == clean ? config : exe;
 }
 
