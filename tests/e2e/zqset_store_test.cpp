@@ -271,10 +271,10 @@ TEST(ZqsetLock, ReadsTheFileOnlyUnderTheLock) {
     ASSERT_EQ(run({.program = bin("zqset"), .dir = alone.dir(), .input = "y"}).status, 0);
     const LockHolder holder(s, 1, "cat other.exe >ZQ.EXE");
     ASSERT_TRUE(holder.holding());
-    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = "y"});
+    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = "y", .env = {"LANG=ja_JP.UTF-8"}});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, crlf(texts::in_use));
+    EXPECT_EQ(r.err, crlf(texts::in_use_ja)) << "in the user's language";
     const std::string after = s.read("ZQ.EXE"), expected = alone.read("ZQ.EXE");
     EXPECT_TRUE(after == expected) << first_difference(after, expected);
 }
