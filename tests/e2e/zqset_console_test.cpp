@@ -73,6 +73,17 @@ TEST(ZqsetTerminal, OutputProcessingOffInRawMode) {
     EXPECT_TRUE(res.terminal_restored);
 }
 
+// Output to a pipe is written out before a key is waited for: the question can be read
+// before it is answered, and a run killed while it waits leaves it.
+TEST(Zqset, QuestionWrittenBeforeTheAnswerIsWaitedFor) {
+    Scratch s;
+    const Result r = run({.program = "/bin/sh",
+                          .args = {"-c", "sleep 5 | /usr/bin/timeout -s KILL 1 " + bin("zqset")},
+                          .dir = s.dir()});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, crlf(texts::zqset_banner));
+}
+
 // Two entries that differ from a name only in letter case count as none: nothing is read
 // or written.
 TEST(Zqset, TwoCaseVariantsCountAsNone) {

@@ -259,6 +259,20 @@ TEST(ZqsetLock, GivesUpOnALockThatIsNotReleased) {
     EXPECT_TRUE(s.read("ZQ.EXE") == before);
 }
 
+// Output to a pipe is written out before the wait: a run killed meanwhile leaves it.
+TEST(ZqsetLock, OutputWrittenBeforeTheWait) {
+    Scratch s;
+    make_case_files(patched_case(), s.dir());
+    const LockHolder holder(s, 60);
+    ASSERT_TRUE(holder.holding());
+    const Result r = run({.program = "/usr/bin/timeout", .args = {"-s", "KILL", "1", bin("zqset")}, .dir = s.dir(),
+                          .input = "y"});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_NE(r.status, 1) << "killed before its wait was over";
+    EXPECT_EQ(r.out, crlf(texts::zqset_banner + texts::updating));
+    EXPECT_EQ(r.err, crlf(texts::in_use));
+}
+
 // The holder rewrites ZQ.EXE in place with other bytes before it lets go: ZQSET reads the
 // file only once it has the lock, and patches the new bytes as a run on them alone does.
 TEST(ZqsetLock, ReadsTheFileOnlyUnderTheLock) {
