@@ -2,19 +2,23 @@
 // blocks where ZQSET would put them, copy them out, and write the zq.cfg that makes them.
 #include "zqdump/zqdump.hpp"
 
+#include <initializer_list>
+
+#include "messages/messages.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "zqdump/dump.hpp"
-#include "zqdump/line.hpp"
 
 namespace zqdump {
 namespace {
 
+using messages::number;
+using messages::host;
+using texts::zqdump::message;
 using texts::zqdump::Msg;
 
 constexpr const char* default_exe = "ZQ.EXE";
@@ -24,23 +28,10 @@ constexpr const char* terminal_note =
 settings::Blocks blocks;
 char found_name[256];  // the default name as found
 
-const char* in_language(Msg m) {
-    const texts::Message& t = texts::zqdump::message(m);
-    return plat::user_is_japanese() ? t.ja : t.en;
-}
-
-// One line on standard error: the file, what failed, and the system's error number if any.
-int fail(const char* name, Msg what, int error, int result = status::unreadable) {
-    if (name) plat::err_host_bytes(name, plat::text_length(name));  // the host's bytes, whole
-    plat::err(in_language(what));
-    if (error != 0) {
-        Line number{};
-        put_decimal(number, static_cast<std::uint32_t>(error));
-        plat::err(in_language(Msg::error_number));
-        plat::err_bytes(number.bytes, number.size);
-        plat::err(")");
-    }
-    plat::err("\n");
+// One line on standard error, in the user's language; the result passed on.
+int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
+    messages::use_japanese(plat::user_is_japanese());
+    messages::say(messages::To::err, message(what), args);
     return result;
 }
 
@@ -49,14 +40,15 @@ int fail(const char* name, Msg what, int error, int result = status::unreadable)
 int load_stage(const char* name, bool given, std::uint32_t* length) {
     plat::File file;
     const int opened = given ? plat::file_open_exact(name, &file) : plat::file_open_read(name, &file);
-    if (opened != 0) return fail(name, Msg::cannot_open, opened);
+    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {host(name), number(opened)});
     std::uint32_t size = 0;
     int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(name, Msg::no_size, error);
-    else if (!plat::image_alloc(size)) result = fail(name, Msg::no_memory, 0);
-    else if ((error = plat::image_read(file, size, length)) != 0) result = fail(name, Msg::cannot_read, error);
-    plat::file_close(file);
+    if (error != 0) result = fail(status::unreadable, Msg::no_size, {host(name), number(error)});
+    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {host(name)});
+    else if ((error = plat::image_read(file, size, length)) != 0)
+        result = fail(status::unreadable, Msg::cannot_read, {host(name), number(error)});
+    plat::file_close_unwritten(file);
     return result;
 }
 
@@ -94,10 +86,7 @@ void write_visible(void*, const char* bytes, std::size_t count) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    if (argc > 2) {
-        plat::err(in_language(Msg::usage));
-        return status::fatal;
-    }
+    if (argc > 2) return fail(status::usage, Msg::usage, {});
     // A name that is given is used as named; the default one is looked up as ZQSET does.
     const bool given = argc == 2;
     const char* name = argv[1];
@@ -117,7 +106,7 @@ int run(int argc, char** argv) {
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{terminal ? write_visible : write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
-    if (error != 0) return fail(nullptr, Msg::output_failed, error, status::cannot_write);
+    if (error != 0) return fail(status::cannot_write, Msg::output_failed, {number(error)});
     return exact ? status::success : status::not_exact;
 }
 

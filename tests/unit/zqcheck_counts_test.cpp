@@ -51,7 +51,7 @@ TEST(ZqcheckCounts, LineLongerThan4GiB) {
     ASSERT_EQ(zqcheck::report(learnt, a, b, keep, nullptr, &tally), 0);
     ASSERT_EQ(findings.size(), 1u);
     const Finding& split = findings[0];
-    EXPECT_EQ(split.kind, zqcheck::Kind::split);
+    EXPECT_EQ(split.kind, zqcheck::FindingKind::split);
     EXPECT_EQ(split.line, 1u);
     ASSERT_EQ(split.count, 2u);
     EXPECT_EQ(split.args[0].number, length);
