@@ -301,6 +301,8 @@ void err_host_bytes(const char* bytes, std::size_t count) { write_text(err_strea
 
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+bool out_is_terminal() { return out_stream.console; }
+
 int out_flush() {
     drain(out_stream, true);
     return out_stream.error;
