@@ -12,6 +12,7 @@ foreach(tool mandoc zip)
     list(APPEND dist_missing ${tool})
   endif()
 endforeach()
+set(ZQ_WIN_DIST_MISSING "${dist_missing}")
 if(dist_missing)
   add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E echo "dist needs ${dist_missing}: apt-get install mandoc zip"
