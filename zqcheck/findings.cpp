@@ -4,6 +4,7 @@
 
 #include "settings/sjis.hpp"
 #include "settings/values.hpp"
+#include "zqcheck/changes.hpp"
 
 namespace zqcheck {
 namespace {
@@ -103,6 +104,11 @@ bool quiet(const Piece& p) {
     return true;
 }
 
+// A comment, whose text ZQSET never stores: a semicolon line, in a section or outside one.
+bool is_comment(const Piece& p, std::size_t from) {
+    return p.kind == LineKind::skipped || (p.kind == LineKind::ignored && from < p.length && p.bytes[from] == ';');
+}
+
 // Where a code would stand: the first two bytes, or the first alone before an LF.
 Text code_place(const std::uint8_t* b, std::size_t n) { return Text{b, n >= 2 && b[1] != lf ? 2u : 1u}; }
 
@@ -170,6 +176,21 @@ void number_altered(Out& o, const Directive& d, const Outcome& r) {
     if (rest.size > 0) o.add(Kind::altered, Msg::number_rest, {code(d), plain(written), stored, quoted(rest)});
 }
 
+// The first control byte that a field keeps as part of its text, or null. The LF that ends
+// an XS or XE line is how every such line is stored, and is not one.
+const std::uint8_t* control_in(Text t) {
+    for (std::size_t i = 0; i < t.size; ++i)
+        if (t.bytes[i] < 0x20 || t.bytes[i] == 0x7F) return t.bytes + i;
+    return nullptr;
+}
+
+// The bytes of a word or line value that its field keeps, the line's LF apart.
+Text stored_text(const Directive& d, Text t) {
+    if (t.size > 0 && t.bytes[t.size - 1] == lf) --t.size;
+    if (t.size > settings::text_room(d)) t.size = settings::text_room(d);
+    return t;
+}
+
 void word_altered(Out& o, const Directive& d, const Outcome& r) {
     const Text word = r.taken;
     const std::size_t room = settings::text_room(d);
@@ -209,7 +230,7 @@ Hidden what_counts(const Directive& d) {
 }
 
 // A piece is replaced when later pieces hold every byte it wrote.
-void replaced(Out& o, const Judge& j, const Directive& d) {
+bool replaced(Out& o, const Judge& j, const Directive& d) {
     Span spans[2];
     const std::size_t n = spans_of(d, spans);
     std::uint32_t lines[2] = {0, 0};
@@ -217,7 +238,7 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
     for (std::size_t s = 0; s < n; ++s) {
         for (std::size_t i = 0; i < spans[s].size; ++i) {
             const Owner& w = j.owners->attr[spans[s].at + i];
-            if (w.piece <= j.walk.piece) return;
+            if (w.piece <= j.walk.piece) return false;
             if (count == 0 || (count == 1 && lines[0] != w.line)) lines[count++] = w.line;
         }
     }
@@ -228,6 +249,34 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
     }
     if (count == 1) o.add(Kind::replaced, Msg::by_line, {code(d), number(lines[0])});
     else o.add(Kind::replaced, Msg::by_lines, {code(d), number(lines[0]), number(lines[1])});
+    return true;
+}
+
+// The directive of the piece that wrote a byte last: the row whose own field that piece holds.
+const Directive* writer_of(const Judge& j, const Owner& w) {
+    for (const Directive& d : settings::directives)
+        if (j.owners->attr[d.at].piece == w.piece) return &d;
+    return nullptr;
+}
+
+// Whether a row's value enters what a later row writes: HL multiplies by the HA field.
+bool uses_value_of(const Directive& later, const Directive& d) {
+    return later.extra == settings::Extra::h_by_ha && d.at == at::ha;
+}
+
+// A later directive of another code writes over part of what this one wrote, without its
+// value: their order decides (HL, then HA: the H product becomes HA x 20, whatever HL says).
+void order_dependent(Out& o, const Judge& j, const Directive& d) {
+    Span spans[2];
+    const std::size_t n = spans_of(d, spans);
+    for (std::size_t s = 0; s < n; ++s) {
+        const Owner& w = j.owners->attr[spans[s].at];
+        if (w.piece <= j.walk.piece) continue;
+        const Directive* later = writer_of(j, w);
+        if (later == nullptr || later == &d || uses_value_of(*later, d)) continue;
+        o.add(Kind::order, Msg::order_shared, {code(d), field_name(spans[s].at), code(*later), number(w.line)});
+        return;
+    }
 }
 
 void section_replaced(Out& o, const Judge& j) {
@@ -303,8 +352,10 @@ void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& pl
     if (is_numeric(d)) number_altered(o, d, r);
     else if (d.kind == settings::Kind::word) word_altered(o, d, r);
     else line_altered(o, d, r);
+    const std::uint8_t* control = is_numeric(d) ? nullptr : control_in(stored_text(d, r.taken));
+    if (control) o.add(Kind::altered, Msg::control_byte, {code(d), plain(Text{control, 1})});
     nul_ends(o, p, place, what_counts(d));
-    replaced(o, j, d);
+    if (!replaced(o, j, d)) order_dependent(o, j, d);
     directive_marker(o, j, d);
 }
 
@@ -319,6 +370,8 @@ void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) 
         o.add(Kind::altered, p.stored < settings::slot_size - 1 ? Msg::user_cut_whole : Msg::user_cut,
               {number(p.stored), number(p.text.size), quoted(lost)});
     }
+    if (const std::uint8_t* control = control_in(Text{p.text.bytes, p.stored}))
+        o.add(Kind::altered, Msg::control_byte, {slot(p.slot), plain(Text{control, 1})});
     nul_ends(o, p, place, Hidden::but_lf);
     // The attribute marker holds no zero byte, so it never runs across the end of a text.
     if (marker_share(user_block(j), slot_span(p), j.walk.piece) != 0)
@@ -326,6 +379,32 @@ void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) 
 }
 
 }  // namespace
+
+void scan_utf8(Utf8Scan& s, std::uint8_t b) {
+    if (s.due > 0) {
+        s.broken = s.broken || b < s.low || b > s.high;
+        s.low = 0x80;
+        s.high = 0xBF;
+        s.code = static_cast<std::uint16_t>(s.code << 6 | (b & 0x3F));
+        // U+FEFF, the byte order mark, is no text.
+        if (--s.due == 0 && s.three && s.code != 0xFEFF) s.wide = true;
+        return;
+    }
+    if (b < 0x80) return;
+    // A lead byte: the bytes that follow it, and the range of the first of them that keeps the
+    // sequence the shortest form of a code point up to U+10FFFF that is not a surrogate.
+    s.due = b < 0xC2 || b > 0xF4 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    if (b == 0xE0) s.low = 0xA0;
+    if (b == 0xF0) s.low = 0x90;
+    if (b == 0xED) s.high = 0x9F;
+    if (b == 0xF4) s.high = 0x8F;
+    s.broken = s.broken || s.due == 0;
+    s.wide = s.wide || s.due == 3;
+    s.three = s.due == 2;
+    s.code = b & 0x0F;
+}
+
+bool starts_with_bom(const std::uint8_t* b, std::size_t n) { return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF; }
 
 void step(Walk& w, const Piece& p) {
     ++w.piece;
@@ -360,10 +439,19 @@ std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
         j.full_section = 0;
     }
     step(j.walk, p);
+    const bool bom = place.bom && place.before == 0;
+    if (bom) {
+        o.add(Kind::bom, Msg::bom);
+        j.bom = true;
+    }
+    if (place.before == 0 && place.utf8 && !is_comment(p, bom ? 3 : 0)) {
+        o.add(Kind::encoding, Msg::utf8_line);
+        j.utf8 = true;
+    }
     switch (p.kind) {
     case LineKind::directive: directive_findings(o, j, p, place); break;
     case LineKind::ignored:
-        if (!quiet(p)) ignored_line(o, p);
+        if (!bom && !quiet(p)) ignored_line(o, p);
         break;
     case LineKind::up: up_findings(o, j); break;
     case LineKind::user_text:

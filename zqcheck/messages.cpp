@@ -334,6 +334,33 @@ constexpr Entry entries[] = {
      "usage: zqcheck [CONFIG [EXE]]",
      // 使い方: zqcheck [CONFIG [EXE]]
      "\x8e\x67\x82\xa2\x95\xfb: zqcheck [CONFIG [EXE]]"},
+    // The Japanese of these is to come with the text catalogs; until then they are English.
+    {Msg::bom,
+     "the file begins with a UTF-8 byte order mark, \\xef\\xbb\\xbf, which ZQSET reads as part of the directive "
+     "code: line 1 is lost",
+     // ファイルの先頭に UTF-8 のバイト順マーク \xef\xbb\xbf があり、ZQSET はこれを指示のコードの一部として読むので、1 行目は失われます
+     nullptr},
+    {Msg::utf8_line,
+     "the line is UTF-8 text, but ZQ reads Shift-JIS: its characters will be garbled",
+     // この行は UTF-8 のテキストですが、ZQ は Shift-JIS として読むので文字化けします
+     nullptr},
+    {Msg::utf8_hint,
+     "the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 %1 > new.cfg",
+     // このファイルは UTF-8 のようです。Shift-JIS に変換してください: iconv -f UTF-8 -t CP932 %1 > new.cfg
+     nullptr},
+    {Msg::utf8_hint_bom,
+     "the file looks like UTF-8; convert it to Shift-JIS without its byte order mark: "
+     "tail -c +4 %1 | iconv -f UTF-8 -t CP932 > new.cfg",
+     // このファイルは UTF-8 のようです。バイト順マークを除いて Shift-JIS に変換してください: tail -c +4 %1 | iconv -f UTF-8 -t CP932 > new.cfg
+     nullptr},
+    {Msg::control_byte,
+     "%1 stores the control byte %2 as part of its text",
+     // %1 はテキストの一部として制御バイト %2 を格納します
+     nullptr},
+    {Msg::order_shared,
+     "%1 sets the %2, and %3 on line %4 sets it again: %1's value no longer counts in it",
+     // %1 は %2 を設定しますが、%4 行目の %3 が設定し直すので、%1 の値はそこに効きません
+     nullptr},
 };
 
 constexpr bool in_order() {
@@ -347,7 +374,7 @@ bool japanese = false;
 
 const char* text_for(Msg m) {
     const Entry& e = entries[static_cast<std::size_t>(m)];
-    return japanese ? e.japanese : e.english;
+    return japanese && e.japanese ? e.japanese : e.english;
 }
 
 struct Line {
@@ -379,22 +406,56 @@ void put_hex_byte(std::uint8_t b) {
 
 bool is_trail_byte(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
+// The rows of CP932 that hold characters for only some trail bytes, or for none: the runs of
+// trail bytes that they do hold. Every other lead byte makes a character with every trail byte.
+struct Run {
+    std::uint8_t lead, from, to;
+};
+constexpr Run partial_rows[] = {
+    {0x81, 0x40, 0x7E}, {0x81, 0x80, 0xAC}, {0x81, 0xB8, 0xBF}, {0x81, 0xC8, 0xCE}, {0x81, 0xDA, 0xE8},
+    {0x81, 0xF0, 0xF7}, {0x81, 0xFC, 0xFC}, {0x82, 0x4F, 0x58}, {0x82, 0x60, 0x79}, {0x82, 0x81, 0x9A},
+    {0x82, 0x9F, 0xF1}, {0x83, 0x40, 0x7E}, {0x83, 0x80, 0x96}, {0x83, 0x9F, 0xB6}, {0x83, 0xBF, 0xD6},
+    {0x84, 0x40, 0x60}, {0x84, 0x70, 0x7E}, {0x84, 0x80, 0x91}, {0x84, 0x9F, 0xBE}, {0x85, 1, 0},
+    {0x86, 1, 0},       {0x87, 0x40, 0x5D}, {0x87, 0x5F, 0x75}, {0x87, 0x7E, 0x7E}, {0x87, 0x80, 0x9C},
+    {0x88, 0x9F, 0xFC}, {0x98, 0x40, 0x72}, {0x98, 0x9F, 0xFC}, {0xEA, 0x40, 0x7E}, {0xEA, 0x80, 0xA4},
+    {0xEB, 1, 0},       {0xEC, 1, 0},       {0xEE, 0x40, 0x7E}, {0xEE, 0x80, 0xEC}, {0xEE, 0xEF, 0xFC},
+    {0xEF, 1, 0},       {0xFC, 0x40, 0x4B},
+};
+
+// The user-defined rows F0 to F9 show as nothing on most displays.
+bool is_character(std::uint8_t lead, std::uint8_t trail) {
+    if (!is_trail_byte(trail) || (lead >= 0xF0 && lead <= 0xF9)) return false;
+    bool partial = false;
+    for (const Run& r : partial_rows) {
+        if (r.lead != lead) continue;
+        if (trail >= r.from && trail <= r.to) return true;
+        partial = true;
+    }
+    return !partial;
+}
+
 // Printable ASCII and the half-width katakana stand for themselves on a Shift-JIS display.
 bool shows_alone(std::uint8_t b) { return (b >= 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF); }
 
+// A pair is shown only when it is a character. The bytes of 0x80 and above after an escaped
+// one are escaped too, up to the next ASCII byte: they belong to the same foreign sequence,
+// such as UTF-8's byte order mark \xef\xbb\xbf, which would show as nothing, or as noise.
 void put_escaped(const std::uint8_t* b, std::size_t n, bool quoted) {
+    bool foreign = false;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = b[i];
-        if (settings::is_lead_byte(c) && i + 1 < n && is_trail_byte(b[i + 1])) {
+        foreign = foreign && c >= 0x80;
+        if (!foreign && settings::is_lead_byte(c) && i + 1 < n && is_character(c, b[i + 1])) {
             put_char(c);
             put_char(b[++i]);
         } else if (quoted && (c == '"' || c == '\\')) {
             put_char('\\');
             put_char(c);
-        } else if (shows_alone(c)) {
+        } else if (!foreign && shows_alone(c)) {
             put_char(c);
         } else {
             put_hex_byte(c);
+            foreign = c >= 0x80;
         }
     }
 }
@@ -437,6 +498,10 @@ void put_arg(const Arg& a) {
     case As::accepted: put_accepted(settings::directives[a.number]); break;
     case As::group: put_group(static_cast<std::uint8_t>(a.number)); break;
     case As::text_of: put_message(a.msg, nullptr, 0); break;
+    case As::slot:
+        put("UP ");
+        put_number(a.number);
+        break;
     case As::counted: {
         const Arg n = number(a.number);
         put_message(a.number == 1 ? a.msg : static_cast<Msg>(static_cast<int>(a.msg) + 1), &n, 1);
@@ -445,55 +510,30 @@ void put_arg(const Arg& a) {
     }
 }
 
-Arg arg(As as) { return Arg{as, Msg::count, 0, nullptr, 0}; }
+Arg make(As as, std::uint32_t v, Msg m = Msg::count) { return Arg{as, m, 0, {v}}; }
+
+Arg text(As as, settings::Text t) {
+    Arg a{as, Msg::count, t.size, {}};
+    a.bytes = t.bytes;
+    return a;
+}
 
 }  // namespace
 
-Arg number(std::uint32_t v) {
-    Arg a = arg(As::number);
-    a.number = v;
-    return a;
-}
-Arg key(std::uint16_t v) {
-    Arg a = arg(As::key);
-    a.number = v;
-    return a;
-}
-Arg plain(settings::Text t) {
-    Arg a = arg(As::plain);
-    a.bytes = t.bytes;
-    a.size = t.size;
-    return a;
-}
-Arg quoted(settings::Text t) {
-    Arg a = plain(t);
-    a.as = As::quoted;
-    return a;
-}
+Arg number(std::uint32_t v) { return make(As::number, v); }
+Arg key(std::uint16_t v) { return make(As::key, v); }
+Arg plain(settings::Text t) { return text(As::plain, t); }
+Arg quoted(settings::Text t) { return text(As::quoted, t); }
 Arg code(const settings::Directive& d) {
     return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(d.code), 2});
 }
 Arg accepted(const settings::Directive& d) {
-    Arg a = arg(As::accepted);
-    a.number = static_cast<std::uint32_t>(&d - settings::directives);
-    return a;
+    return make(As::accepted, static_cast<std::uint32_t>(&d - settings::directives));
 }
-Arg group(std::uint8_t letter) {
-    Arg a = arg(As::group);
-    a.number = letter;
-    return a;
-}
-Arg text_of(Msg m) {
-    Arg a = arg(As::text_of);
-    a.msg = m;
-    return a;
-}
-Arg counted(std::uint32_t n, Msg one) {
-    Arg a = text_of(one);
-    a.as = As::counted;
-    a.number = n;
-    return a;
-}
+Arg group(std::uint8_t letter) { return make(As::group, letter); }
+Arg text_of(Msg m) { return make(As::text_of, 0, m); }
+Arg counted(std::uint32_t n, Msg one) { return make(As::counted, n, one); }
+Arg slot(std::uint32_t n) { return make(As::slot, n); }
 
 void use_japanese(bool on) { japanese = on; }
 

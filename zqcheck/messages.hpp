@@ -73,6 +73,13 @@ enum class Msg : std::uint8_t {
     file_changed,
     no_memory,
     usage,
+    // Not yet in the Japanese table: written in English in both languages for now.
+    bom,
+    utf8_line,
+    utf8_hint,
+    utf8_hint_bom,
+    control_byte,
+    order_shared,
     count
 };
 
@@ -86,14 +93,17 @@ enum class As : std::uint8_t {
     group,     // the codes of a directive group: SA, SH
     text_of,   // another message, without arguments
     counted,   // a count and its noun: msg is the form for one, the next entry the form for many
+    slot,      // a user program slot as the EXE part names it: UP 3
 };
 
 struct Arg {
     As as;
-    Msg msg;               // text_of, counted
-    std::uint32_t number;  // number, key, counted; accepted: the row in the table; group: its letter
-    const std::uint8_t* bytes;  // plain, quoted
-    std::size_t size;
+    Msg msg;           // text_of, counted
+    std::size_t size;  // plain, quoted
+    union {
+        std::uint32_t number;       // number, key, counted, slot; accepted: the row in the table; group: its letter
+        const std::uint8_t* bytes;  // plain, quoted
+    };
 };
 
 Arg number(std::uint32_t v);
@@ -105,6 +115,7 @@ Arg accepted(const settings::Directive& d);
 Arg group(std::uint8_t letter);
 Arg text_of(Msg m);
 Arg counted(std::uint32_t n, Msg one);
+Arg slot(std::uint32_t n);
 
 void use_japanese(bool japanese);
 

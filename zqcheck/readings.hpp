@@ -21,6 +21,8 @@ struct Tally {
     std::uint32_t lines;       // the physical lines read
     std::uint32_t directives;  // the directive pieces that stored a value
     std::uint32_t findings;
+    bool utf8;  // a line is UTF-8 text
+    bool bom;   // the text begins with a byte order mark
 };
 
 using Sink = void (*)(void* context, const Finding& f);
