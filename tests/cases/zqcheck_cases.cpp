@@ -325,6 +325,11 @@ std::vector<CheckCase> file_cases() {
                      "zq.exe: ZQSET would change nothing\n",
          .other_files = {{"ZQ.CFG", "SA 2\n"}, {"zq.exe", patched_exe(8192, 1000, 3000)}},
          .on_dos = false},  // DOS shows the names as given
+        // The command is one that a shell takes as it stands.
+        {.name = "conversion_of_a_name_with_blanks", .findings = {en(1)},
+         .shows = {"it's mine.cfg: the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 "
+                   "'it'\\''s mine.cfg' > new.cfg"},
+         .args = {"it's mine.cfg"}, .other_files = {{"it's mine.cfg", "AA 圧縮\n"}}, .on_dos = false},
         {.name = "usage", .cfg = "", .findings = {}, .status = 255, .exe_part = "", .args = {"a", "b", "c"}},
     };
 }
