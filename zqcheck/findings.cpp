@@ -61,7 +61,10 @@ struct Out {
     void add(Kind kind, Msg msg, std::initializer_list<Arg> args = {}) {
         if (count == max_findings) return;
         Finding& f = findings[count++];
-        f = Finding{line, kind, msg, 0, {}};
+        f.line = line;
+        f.kind = kind;
+        f.msg = msg;
+        f.count = 0;
         for (const Arg& a : args)
             if (f.count < 4) f.args[f.count++] = a;
     }
@@ -417,16 +420,19 @@ void step(Walk& w, const Piece& p) {
 }
 
 void note(Owners& o, const Walk& w, const Piece& p) {
+    Span spans[2];
+    std::size_t n = 0;
+    Owner* owners = o.attr;
     if (p.kind == LineKind::directive && p.outcome.verdict == Verdict::stored) {
-        Span spans[2];
-        const std::size_t n = spans_of(*p.outcome.directive, spans);
-        for (std::size_t s = 0; s < n; ++s) mark(o.attr, spans[s], w, p.line);
+        n = spans_of(*p.outcome.directive, spans);
     } else if (p.kind == LineKind::up) {
-        mark(o.attr, count_span, w, p.line);  // the section stores its count when it ends
+        spans[n++] = count_span;  // the section stores its count when it ends
     } else if (p.kind == LineKind::user_text) {
-        mark(o.user, slot_span(p), w, p.line);
+        owners = o.user;
+        spans[n++] = slot_span(p);
         o.slot_section[p.slot] = w.section;
     }
+    for (std::size_t s = 0; s < n; ++s) mark(owners, spans[s], w, p.line);
 }
 
 std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {

@@ -129,22 +129,25 @@ void put_arg(const Arg& a) {
     switch (a.as) {
     case As::number: put_number(a.number); break;
     case As::key: put_key(static_cast<std::uint16_t>(a.number)); break;
-    case As::plain: put_escaped(a.bytes, a.number, false); break;
+    case As::plain: put_escaped(a.bytes, a.size, false); break;
+    case As::c_text:
+        put_escaped(a.bytes, plat::text_length(reinterpret_cast<const char*>(a.bytes)), false);
+        break;
     case As::quoted:
         put_char('"');
-        put_escaped(a.bytes, a.number, true);
+        put_escaped(a.bytes, a.size, true);
         put_char('"');
         break;
     case As::accepted: put_accepted(settings::directives[a.number]); break;
     case As::group: put_group(static_cast<std::uint8_t>(a.number)); break;
-    case As::text_of: put_message(*a.msg, nullptr, 0); break;
+    case As::text_of: put_message(message(a.msg), nullptr, 0); break;
     case As::slot:
         put("UP ");
         put_number(a.number);
         break;
     case As::counted: {
         const Arg n = number(a.number);
-        put_text(text_for(*a.msg, a.number), &n, 1);
+        put_text(text_for(message(a.msg), a.number), &n, 1);
         break;
     }
     }
@@ -162,29 +165,28 @@ void put_text(const char* text, const Arg* args, std::size_t count) {
     }
 }
 
-Arg make(As as, std::uint32_t v, const Message* m = nullptr) {
-    Arg a{as, v, {nullptr}};
-    a.msg = m;
+Arg make(As as, std::uint32_t v, Msg m = Msg{}) { return Arg{as, m, 0, {v}}; }
+
+Arg text(As as, const std::uint8_t* bytes, std::size_t size) {
+    Arg a{as, Msg{}, static_cast<std::uint16_t>(size), {0}};
+    a.bytes = bytes;
     return a;
 }
-
-Arg text(As as, settings::Text t) { return Arg{as, static_cast<std::uint32_t>(t.size), {t.bytes}}; }
 
 }  // namespace
 
 Arg number(std::uint32_t v) { return make(As::number, v); }
 Arg key(std::uint16_t v) { return make(As::key, v); }
-Arg plain(settings::Text t) { return text(As::plain, t); }
-Arg quoted(settings::Text t) { return text(As::quoted, t); }
-Arg code(const settings::Directive& d) {
-    return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(d.code), 2});
-}
+Arg plain(settings::Text t) { return text(As::plain, t.bytes, t.size); }
+Arg quoted(settings::Text t) { return text(As::quoted, t.bytes, t.size); }
+Arg c_text(const char* s) { return text(As::c_text, reinterpret_cast<const std::uint8_t*>(s), 0); }
+Arg code(const settings::Directive& d) { return text(As::plain, reinterpret_cast<const std::uint8_t*>(d.code), 2); }
 Arg accepted(const settings::Directive& d) {
     return make(As::accepted, static_cast<std::uint32_t>(&d - settings::directives));
 }
 Arg group(std::uint8_t letter) { return make(As::group, letter); }
-Arg text_of(const Message& m) { return make(As::text_of, 0, &m); }
-Arg counted(std::uint32_t n, const Message& m) { return make(As::counted, n, &m); }
+Arg text_of(Msg m) { return make(As::text_of, 0, m); }
+Arg counted(std::uint32_t n, Msg m) { return make(As::counted, n, m); }
 Arg slot(std::uint32_t n) { return make(As::slot, n); }
 
 void use_japanese(bool on) { japanese = on; }

@@ -15,6 +15,7 @@ enum class As : std::uint8_t {
     key,       // 0x and four hex digits, as ZQCODE shows key codes
     plain,     // bytes as they are, control bytes and broken Shift-JIS as \xNN
     quoted,    // the same in double quotes, with " and \ escaped
+    c_text,    // a text up to its NUL, as plain: a file name, a reason
     accepted,  // the accepted values of a directive: 0, 1, 9, 14, 25
     group,     // the codes of a directive group: SA, SH
     text_of,   // another message, without arguments
@@ -26,14 +27,15 @@ using texts::Message;
 using texts::zqcheck::Msg;
 using texts::zqcheck::message;
 
+// Eight bytes on DOS, where every argument of every message is built in place.
 struct Arg {
     As as;
-    // number, key, counted, slot: the number; plain, quoted: the size; accepted: the row in
-    // the table; group: its letter
-    std::uint32_t number;
+    Msg msg;             // text_of, counted
+    std::uint16_t size;  // plain, quoted: bytes from a line or a field, never more than a few dozen
     union {
-        const std::uint8_t* bytes;  // plain, quoted
-        const Message* msg;         // text_of, counted
+        // number, key, counted, slot; accepted: the row in the table; group: its letter
+        std::uint32_t number;
+        const std::uint8_t* bytes;  // plain, quoted, c_text
     };
 };
 
@@ -41,11 +43,12 @@ Arg number(std::uint32_t v);
 Arg key(std::uint16_t v);
 Arg plain(settings::Text t);
 Arg quoted(settings::Text t);
+Arg c_text(const char* text);
 Arg code(const settings::Directive& d);
 Arg accepted(const settings::Directive& d);
 Arg group(std::uint8_t letter);
-Arg text_of(const Message& m);
-Arg counted(std::uint32_t n, const Message& m);
+Arg text_of(Msg m);
+Arg counted(std::uint32_t n, Msg m);
 Arg slot(std::uint32_t n);
 
 void use_japanese(bool japanese);

@@ -37,13 +37,9 @@ void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     end_line();
 }
 
-Arg text_arg(const char* text) {
-    return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(text), plat::text_length(text)});
-}
-
 // One line on standard error about a file.
 void say_error(Msg m, const char* name) {
-    const Arg arg = text_arg(name);
+    const Arg arg = c_text(name);
     begin(To::err);
     put_message(message(m), &arg, 1);
     end_line();
@@ -53,7 +49,7 @@ void say_error(Msg m, const char* name) {
 void say_error(Msg m, const char* name, int error) {
     char reason[80];
     plat::error_text(error, reason, sizeof reason);
-    const Arg args[] = {text_arg(name), text_arg(reason)};
+    const Arg args[] = {c_text(name), c_text(reason)};
     begin(To::err);
     put_message(message(m), args, 2);
     end_line();
@@ -130,8 +126,8 @@ int read_twice() {
     }
     const std::uint32_t user_lines = settings::get_word(learnt.blocks.attr, settings::at::user_count);
     say(cfg_name, Msg::summary,
-        {counted(tally.lines, message(Msg::lines)), counted(tally.directives, message(Msg::directives)),
-         counted(user_lines, message(Msg::user_lines)), counted(tally.findings, message(Msg::findings))});
+        {counted(tally.lines, Msg::lines), counted(tally.directives, Msg::directives),
+         counted(user_lines, Msg::user_lines), counted(tally.findings, Msg::findings)});
     return tally.findings == 0 ? clean : found_something;
 }
 
@@ -241,7 +237,7 @@ const char* shell_word(const char* name) {
 
 // After a UTF-8 line, the command that converts the file, the last line of the report.
 void say_conversion() {
-    say(cfg_name, tally.bom ? Msg::utf8_hint_bom : Msg::utf8_hint, {text_arg(shell_word(cfg_name))});
+    say(cfg_name, tally.bom ? Msg::utf8_hint_bom : Msg::utf8_hint, {c_text(shell_word(cfg_name))});
 }
 
 }  // namespace
