@@ -4,7 +4,6 @@
 #include "tests/cases/zqset_cases.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/fixture.hpp"
-#include "tests/support/sjis.hpp"
 
 namespace zqtest {
 namespace {
@@ -205,9 +204,9 @@ std::vector<CheckCase> editor_cases() {
     const S plain_exe = patched_exe(8192, 1000, 3000);
     const S places = "ZQ.EXE: the attribute block is at offset 1000\nZQ.EXE: the user program block is at offset 3000\n";
     return {
-        {.name = "shift_jis_is_not_utf8", .cfg = sjis(joined(japanese_lines)), .findings = {}, .status = 0,
+        {.name = "shift_jis_is_not_utf8", .cfg = texts::sjis(joined(japanese_lines)), .findings = {}, .status = 0,
          .exe = plain_exe,
-         .exe_part = places + sjis("ZQ.EXE: XS: \"\" -> \"lha x $F 解凍\\x0a\"\n"
+         .exe_part = places + texts::sjis("ZQ.EXE: XS: \"\" -> \"lha x $F 解凍\\x0a\"\n"
                                    "ZQ.EXE: XE: \"\" -> \"ｴﾃﾞｨﾀ $F\\x0a\"\n"
                                    "ZQ.EXE: EH: \"\\x1b[>5h\" -> \"\\x1bﾃｽﾄ\"\n"
                                    "ZQ.EXE: ED: \"\\x1b[>5l\" -> \"\\x1b表示\"\n"
@@ -217,7 +216,7 @@ std::vector<CheckCase> editor_cases() {
                      [] {
                          S s;
                          for (size_t i = 8; i < japanese_lines.size(); ++i)
-                             s += "ZQ.EXE: UP " + std::to_string(i - 7) + ": \"\" -> \"" + sjis(japanese_lines[i]) + "\"\n";
+                             s += "ZQ.EXE: UP " + std::to_string(i - 7) + ": \"\" -> \"" + texts::sjis(japanese_lines[i]) + "\"\n";
                          return s;
                      }()},
         // The garbled preview, then the finding that explains it and the way out.
@@ -348,8 +347,8 @@ const std::vector<CheckCase>& zqcheck_cases() {
 }
 
 std::string all_kinds_cfg() {
-    return "SA 2\nKX 12345\nSA 9\nSA 14\nXE" + rep('x', 109) + "\nUP\n" + section_lines(20) +
-           "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
+    return bom + "; every kind\nSA 2\nKX 12345\nSA 9\nSA 14\nHL 10\nHA 3\nAA 圧縮\nEH a\x01" "b\nXE" + rep('x', 109) + "\nUP\n" +
+           section_lines(20) + "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
 }
 
 std::vector<Seen> findings_in(const std::string& out, const std::string& name) {

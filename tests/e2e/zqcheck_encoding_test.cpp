@@ -12,7 +12,7 @@
 #include "tests/cases/zqcheck_cases.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/run.hpp"
-#include "tests/support/sjis.hpp"
+#include "tests/support/encoding.hpp"
 
 namespace {
 

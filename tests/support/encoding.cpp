@@ -1,9 +1,6 @@
-#include "tests/support/sjis.hpp"
+#include "tests/support/encoding.hpp"
 
 #include <iconv.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace zqtest {
 
@@ -19,15 +16,6 @@ std::optional<std::string> convert(const std::string& bytes, const char* to, con
     if (!ok) return std::nullopt;
     out.resize(out.size() - ol);
     return out;
-}
-
-std::string sjis(const std::string& utf8) {
-    const std::optional<std::string> s = convert(utf8, "CP932", "UTF-8");
-    if (!s) {
-        fprintf(stderr, "test support: no CP932 form for %s\n", utf8.c_str());
-        abort();
-    }
-    return *s;
 }
 
 }  // namespace zqtest
