@@ -407,7 +407,9 @@ void scan_utf8(Utf8Scan& s, std::uint8_t b) {
     s.code = b & 0x0F;
 }
 
-bool starts_with_bom(const std::uint8_t* b, std::size_t n) { return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF; }
+bool starts_with_bom(const std::uint8_t* b, std::size_t n) {
+    return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+}
 
 void step(Walk& w, const Piece& p) {
     ++w.piece;

@@ -101,7 +101,8 @@ int report(const Learnt& learnt, settings::TextSource& src, settings::TextSource
            Tally* tally) {
     static settings::Blocks scratch;
     *tally = Tally{0, 0, 0, false, false};
-    Second s{Judge{&learnt.blocks, &learnt.owners, Walk{}, 0, false, false}, ahead, sink, context, *tally, {}, {}, false, true};
+    Second s{Judge{&learnt.blocks, &learnt.owners, Walk{}, 0, false, false}, ahead, sink, context, *tally, {}, {},
+             false, true};
     settings::reset(scratch);
     if (settings::apply_config(scratch, src, settings::Observer{report_piece, &s}) != 0 || ahead.failed) return 1;
     tally->utf8 = s.judge.utf8;

@@ -174,7 +174,8 @@ std::vector<CheckCase> line_cases() {
 
 // What an editor of today does to zq.cfg: UTF-8 text, a byte order mark, a tab in a text; and
 // settings whose effect depends on their order.
-const S utf8_hint = "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 zq.cfg > new.cfg";
+const S utf8_hint =
+    "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 zq.cfg > new.cfg";
 const S bom_hint = "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS without its byte order mark: "
                    "tail -c +4 zq.cfg | iconv -f UTF-8 -t CP932 > new.cfg";
 const S bom = "\xef\xbb\xbf";
@@ -202,7 +203,8 @@ S joined(const std::vector<S>& lines) {
 
 std::vector<CheckCase> editor_cases() {
     const S plain_exe = patched_exe(8192, 1000, 3000);
-    const S places = "ZQ.EXE: the attribute block is at offset 1000\nZQ.EXE: the user program block is at offset 3000\n";
+    const S places =
+        "ZQ.EXE: the attribute block is at offset 1000\nZQ.EXE: the user program block is at offset 3000\n";
     return {
         {.name = "shift_jis_is_not_utf8", .cfg = texts::sjis(joined(japanese_lines)), .findings = {}, .status = 0,
          .exe = plain_exe,
@@ -216,18 +218,22 @@ std::vector<CheckCase> editor_cases() {
                      [] {
                          S s;
                          for (size_t i = 8; i < japanese_lines.size(); ++i)
-                             s += "ZQ.EXE: UP " + std::to_string(i - 7) + ": \"\" -> \"" + texts::sjis(japanese_lines[i]) + "\"\n";
+                             s += "ZQ.EXE: UP " + std::to_string(i - 7) + ": \"\" -> \"" +
+                                  texts::sjis(japanese_lines[i]) + "\"\n";
                          return s;
                      }()},
         // The garbled preview, then the finding that explains it and the way out.
-        {.name = "utf8_lines", .cfg = "AA 圧縮\n; コメント\nエディタ edit $F\nXS café\nUP\n😀 $F\n", .findings = {en(1), en(3), ig(3), en(6)},
+        {.name = "utf8_lines", .cfg = "AA 圧縮\n; コメント\nエディタ edit $F\nXS café\nUP\n😀 $F\n",
+         .findings = {en(1), en(3), ig(3), en(6)},
          .shows = {"zq.cfg:1" + utf8_finding, "zq.cfg:3" + utf8_finding,
                    "zq.cfg: 6 lines, 2 directives, 1 user program line, 4 findings"},
          .exe = plain_exe,
          .exe_part = places + "ZQ.EXE: XS: \"\" -> \"café\\x0a\"\nZQ.EXE: AA: \"pkxarc\" -> \"圧縮\"\n"
-                              "ZQ.EXE: user program count: 0 -> 1\nZQ.EXE: UP 1: \"\" -> \"\\xf0\\x9f\\x98\\x80 $F\"\n" +
+                              "ZQ.EXE: user program count: 0 -> 1\n"
+                              "ZQ.EXE: UP 1: \"\" -> \"\\xf0\\x9f\\x98\\x80 $F\"\n" +
                               utf8_hint + "\n"},
-        {.name = "utf8_line_split", .cfg = "XS " + rep('x', 76) + "圧縮\n", .findings = {{1, "split"}, en(1), al(1), ig(1)}},
+        {.name = "utf8_line_split", .cfg = "XS " + rep('x', 76) + "圧縮\n",
+         .findings = {{1, "split"}, en(1), al(1), ig(1)}},
         {.name = "byte_order_mark", .cfg = bom + "SA 14\nSH 1\n", .findings = {{1, "bom"}},
          .shows = {bom_finding, "zq.cfg: 2 lines, 1 directive, 0 user program lines, 1 finding"}},
         {.name = "byte_order_mark_and_utf8", .cfg = bom + "; 設定\nAA 圧縮\n", .findings = {{1, "bom"}, en(2)},
@@ -236,7 +242,8 @@ std::vector<CheckCase> editor_cases() {
         {.name = "byte_order_mark_elsewhere", .cfg = "SA 1\n" + bom + "SA 14\nXS " + bom + "cmd\n", .findings = {ig(2)},
          .shows = {"zq.cfg:2: ignored: \"\\xef\\xbb\" is not a directive code"}, .exe = plain_exe,
          .exe_part = places + "ZQ.EXE: XS: \"\" -> \"\\xef\\xbb\\xbfcmd\\x0a\"\n"},
-        {.name = "control_bytes_in_texts", .cfg = "XS\tlha x $F\nAA lha\x1b\nEH a\x01" "b\nXE " + rep('x', 42) + "\t\nUP\n\tedit $F\n",
+        {.name = "control_bytes_in_texts",
+         .cfg = "XS\tlha x $F\nAA lha\x1b\nEH a\x01" "b\nXE " + rep('x', 42) + "\t\nUP\n\tedit $F\n",
          .findings = {al(1), al(2), al(3), al(4), al(6)},
          .shows = {"zq.cfg:1: altered: XS stores the control byte \\x09 as part of its text",
                    "zq.cfg:2: altered: AA stores the control byte \\x1b as part of its text",
@@ -347,8 +354,8 @@ const std::vector<CheckCase>& zqcheck_cases() {
 }
 
 std::string all_kinds_cfg() {
-    return bom + "; every kind\nSA 2\nKX 12345\nSA 9\nSA 14\nHL 10\nHA 3\nAA 圧縮\nEH a\x01" "b\nXE" + rep('x', 109) + "\nUP\n" +
-           section_lines(20) + "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
+    return bom + "; every kind\nSA 2\nKX 12345\nSA 9\nSA 14\nHL 10\nHA 3\nAA 圧縮\nEH a\x01" "b\nXE" + rep('x', 109) +
+           "\nUP\n" + section_lines(20) + "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
 }
 
 std::vector<Seen> findings_in(const std::string& out, const std::string& name) {

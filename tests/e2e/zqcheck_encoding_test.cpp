@@ -108,8 +108,9 @@ TEST_P(ZqcheckEncoding, RandomShiftJisIsSeldomTakenForUtf8) {
     const std::set<unsigned> found = flagged(file_of(lines));
     EXPECT_EQ(found, expected(lines)) << "exactly the lines that are UTF-8 text";
     const double percent = 100.0 * static_cast<double>(found.size()) / line_count;
-    printf("%zu of %zu random Shift-JIS lines (%s) read as UTF-8 text: %.3f%%\n", found.size(), line_count,
-           GetParam() == Mix::mixed ? "ASCII, half-width katakana and double-byte characters" : "double-byte characters",
+    const char* mix = GetParam() == Mix::mixed ? "ASCII, half-width katakana and double-byte characters"
+                                               : "double-byte characters";
+    printf("%zu of %zu random Shift-JIS lines (%s) read as UTF-8 text: %.3f%%\n", found.size(), line_count, mix,
            percent);
     RecordProperty("false_positive_lines", static_cast<int>(found.size()));
     EXPECT_LE(found.size() * 500, line_count) << "no more than 0.2%";
@@ -163,7 +164,8 @@ TEST(ZqcheckEscapes, EveryPairShowsAsItselfOnlyWhenItIsACharacter) {
     for (const S& line : want) {
         const size_t end = r.out.find('\n', at) + 1;
         const S got = r.out.substr(at, end - at);
-        if (got != line && wrong++ < 5) ADD_FAILURE() << "got " << testing::PrintToString(got) << "\nnot " << testing::PrintToString(line);
+        if (got != line && wrong++ < 5)
+            ADD_FAILURE() << "got " << testing::PrintToString(got) << "\nnot " << testing::PrintToString(line);
         at = end;
     }
     EXPECT_EQ(wrong, 0u);

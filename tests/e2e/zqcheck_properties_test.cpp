@@ -197,8 +197,8 @@ TEST(ZqcheckProperties, IgnoredAndReplacedLinesChangeNothing) {
                                                                << testing::PrintToString(kept);
     }
     EXPECT_GT(removed, 300u) << "the corpus gives lines to remove";
-    EXPECT_EQ(seen, (std::set<S>{"ignored", "altered", "replaced", "split", "section", "end", "marker", "encoding", "bom",
-                                 "order"}))
+    EXPECT_EQ(seen, (std::set<S>{"ignored", "altered", "replaced", "split", "section", "end", "marker", "encoding",
+                                 "bom", "order"}))
         << "the corpus gives every kind of finding";
 }
 

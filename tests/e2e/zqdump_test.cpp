@@ -137,8 +137,8 @@ TEST_P(ZqdumpDefaults, DeletingTheSemicolonChangesNothing) {
         const std::string code(row.code, 2);
         std::vector<size_t> at;
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].rfind(code, 0) == 0 || lines[i].rfind(";" + code, 0) == 0 || lines[i].rfind("; " + code + " ", 0) == 0)
-                at.push_back(i);
+            for (const std::string& head : {code, ";" + code, "; " + code + " "})
+                if (lines[i].rfind(head, 0) == 0) at.push_back(i);
         ASSERT_EQ(at.size(), 1u) << code << "\n" << d.out;
         const std::string& line = lines[at[0]];
         if (line[0] != ';') continue;
