@@ -5,16 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "messages/messages.hpp"
+#include "po/texts.hpp"
 #include "settings/reader.hpp"
-#include "zqcheck/messages.hpp"
 
 namespace zqcheck {
 
-enum class Kind : std::uint8_t { ignored, altered, replaced, split, section, end, marker, encoding, bom, order };
+using messages::Arg;
+using texts::zqcheck::message;
+using texts::zqcheck::Msg;
+
+enum class FindingKind : std::uint8_t { ignored, altered, replaced, split, section, end, marker, encoding, bom, order };
 
 struct Finding {
     std::uint32_t line;
-    Kind kind;
+    FindingKind kind;
     Msg msg;
     std::uint8_t count;
     Arg args[4];
@@ -62,6 +67,7 @@ struct Judge {
 struct LineAt {
     std::uint32_t before;  // bytes of the line before the piece; 0: the piece begins the line
     std::uint32_t bytes, pieces;
+    // For the first piece of a line only:
     bool utf8;  // the line is UTF-8 text (see Utf8Scan)
     bool bom;   // the line is the first, and begins with a byte order mark
 };
@@ -74,7 +80,7 @@ struct Utf8Scan {
     std::uint8_t due;        // continuation bytes still to come
     std::uint8_t low, high;  // the range of the next one
     bool three;              // the sequence is of three bytes
-    std::uint16_t code;      // its bits so far
+    std::uint8_t bom_bytes;  // the bytes of it that the byte order mark's are, in order; 0: other
     bool wide, broken;
 };
 

@@ -79,6 +79,7 @@ void report_piece(void* context, const Piece& p) {
     if (p.kind == settings::LineKind::directive && p.outcome.verdict == settings::Verdict::stored)
         ++s.tally.directives;
     s.at.before += p.length;
+    s.at.utf8 = s.at.bom = false;
     s.in_line = !ends_line(p);
 }
 

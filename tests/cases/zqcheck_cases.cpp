@@ -176,8 +176,8 @@ std::vector<CheckCase> line_cases() {
 // settings whose effect depends on their order.
 const S utf8_hint =
     "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 zq.cfg > new.cfg";
-const S bom_hint = "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS without its byte order mark: "
-                   "tail -c +4 zq.cfg | iconv -f UTF-8 -t CP932 > new.cfg";
+const S bom_hint =
+    "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS: tail -c +4 zq.cfg | iconv -f UTF-8 -t CP932 > new.cfg";
 const S bom = "\xef\xbb\xbf";
 const S bom_finding = "zq.cfg:1: bom: the file begins with a UTF-8 byte order mark, \\xef\\xbb\\xbf, which ZQSET reads "
                       "as part of the directive code: line 1 is lost";

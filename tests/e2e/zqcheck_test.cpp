@@ -174,7 +174,7 @@ const std::string all_kinds_japanese =
     "zq.cfg:33: marker: XS のテキストがユーザプログラムのマーカーを含みます\n"
     "zq.cfg:33: end: 0x1A バイトの後の内容は読まれません\n"
     "zq.cfg: 33 行、指示 10、ユーザプログラム行 20、指摘 13\n"
-    "zq.cfg: このファイルは UTF-8 のようです。バイト順マークを除いて Shift-JIS に変換してください: tail -c +4 zq.cfg | "
+    "zq.cfg: このファイルは UTF-8 のようです。Shift-JIS に変換してください: tail -c +4 zq.cfg | "
     "iconv -f UTF-8 -t CP932 > new.cfg\n";
 
 const std::string exe_part_japanese =
