@@ -87,7 +87,7 @@ struct Utf8Scan {
     std::uint8_t due;        // continuation bytes still to come
     std::uint8_t low, high;  // the range of the next one
     bool three;              // the sequence is of three bytes
-    std::uint8_t bom_bytes;  // the bytes of it that the byte order mark's are, in order; 0: other
+    std::uint8_t bom_bytes;  // how many of its bytes so far are those of the byte order mark, EF BB BF
     bool wide, broken;
 };
 
