@@ -36,18 +36,33 @@ Result run_tool(const std::string& name, const std::vector<std::string>& args, c
                 .timeout_ms = 240000});
 }
 
-std::vector<std::string> programs() {
-    std::vector<std::string> names;
-    std::string name;
-    for (const char c : std::string(ZQ_PROGRAMS) + " ") {
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> found;
+    std::string word;
+    for (const char c : text + " ") {
         if (c != ' ') {
-            name += c;
-        } else if (!name.empty()) {
-            names.push_back(name);
-            name.clear();
+            word += c;
+        } else if (!word.empty()) {
+            found.push_back(word);
+            word.clear();
         }
     }
-    return names;
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> programs() { return words(ZQ_PROGRAMS); }
+
+std::vector<std::string> man_pages() { return words(ZQ_MAN_PAGES); }
+
+std::string installed_page(const std::string& page) {
+    const size_t slash = page.rfind('/');
+    const std::string lang = slash == std::string::npos ? "" : page.substr(0, slash + 1);
+    const std::string name = page.substr(slash + 1);
+    return lang + "man" + name.substr(name.rfind('.') + 1) + "/" + name;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -23,6 +23,11 @@ Result run_tool(const std::string& name, const std::vector<std::string>& args, c
 // The programs that this tree builds (zqset, zqcode, ...), as the build lists them.
 std::vector<std::string> programs();
 
+// The manual pages that this tree installs, relative to man/: zqset.1, ..., ja/zqset.1.
+std::vector<std::string> man_pages();
+// Where a page of man/ is installed under share/man: man1/zqset.1, ja/man1/zqset.1.
+std::string installed_page(const std::string& page);
+
 std::vector<std::string> split_lines(const std::string& text);  // at LF, the LF dropped
 
 }  // namespace zqtest::release
