@@ -109,15 +109,15 @@ TEST_F(Deb, PagesAreTheSourcesCompressed) {
 
 // man finds the Japanese page in a Japanese locale, and the English one otherwise.
 TEST_F(Deb, ManFindsThePageOfTheLanguage) {
-    const std::string why = missing({{"man", "man-db"}});
+    const std::string why = missing({{"man", "man-db"}}) + japanese_locale_missing();
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string man_dir = package().root + "/usr/share/man";
     for (const std::string& page : man_pages()) {
         const bool japanese = page.starts_with("ja/");
         const std::string name = fs::path(page).stem(), section = fs::path(page).extension().string().substr(1);
         const Result r = run({.program = find_tool("man"),
-                              .args = {"-w", "-M", man_dir, section, name},
-                              .env = {japanese ? "LANG=ja_JP.UTF-8" : "LANG=C", "LC_ALL="}});
+                              .args = {"-w", section, name},
+                              .env = {japanese ? "LANG=ja_JP.UTF-8" : "LANG=C", "LC_ALL=", "MANPATH=" + man_dir}});
         EXPECT_EQ(r.out, man_dir + "/" + installed_page(page) + ".gz\n") << page << r.err;
     }
 }

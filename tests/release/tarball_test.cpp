@@ -81,7 +81,7 @@ TEST_F(Tarball, ProgramsNeedNoSharedLibrary) {
 // With the folder's bin on the PATH, man finds the pages in the folder, also the Japanese
 // ones in a Japanese locale.
 TEST_F(Tarball, ManFindsThePagesBesideBin) {
-    const std::string why = missing({{"man", "man-db"}});
+    const std::string why = missing({{"man", "man-db"}}) + japanese_locale_missing();
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string& top = unpacked().top;
     for (const std::string& page : man_pages()) {

@@ -25,6 +25,14 @@ std::string missing(const std::vector<std::pair<std::string, std::string>>& tool
     return "";
 }
 
+std::string japanese_locale_missing() {
+    const std::string why = missing({{"locale", "libc-bin"}});
+    if (!why.empty()) return why;
+    if (run_tool("locale", {"-a"}).out.find("ja_JP.utf8\n") != std::string::npos) return "";
+    return "the locale ja_JP.UTF-8 is not installed (as root: localedef -i ja_JP -f UTF-8 ja_JP.UTF-8, from the "
+           "package locales)";
+}
+
 Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
     const char* path = getenv("PATH");
     const char* home = getenv("HOME");

@@ -16,6 +16,9 @@ std::string find_tool(const std::string& name);
 // package; "" when all are there.
 std::string missing(const std::vector<std::pair<std::string, std::string>>& tool_and_package);
 
+// Why the Japanese locale's tests cannot run: "" when ja_JP.UTF-8 is installed.
+std::string japanese_locale_missing();
+
 // Runs a tool, found on the PATH unless named by its path, in the C locale, with the
 // environment's PATH and HOME.
 Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir = ".");
