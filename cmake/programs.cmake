@@ -9,6 +9,8 @@
 #                            these (target NAME_dynamic). The CP932 tables are built in, so
 #                            they need nothing else at run time.
 function(zq_program name com_name com_limit)
+  # Every program starts through the common start of cli/.
+  list(APPEND ARGN $<TARGET_OBJECTS:cli>)
   if(ZQ_DOS)
     dos_program(${com_name} ${com_limit} ${ARGN})
     return()

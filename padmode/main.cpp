@@ -1,4 +1,11 @@
+#include "cli/cli.hpp"
 #include "padmode/switch.hpp"
-#include "platform/start.hpp"
 
-int main(int argc, char** argv) { return plat::start(argc, argv, plat::Keys::none, padmode::run); }
+namespace {
+
+constexpr cli::Program program{"padmode", texts::padmode::message(texts::padmode::Msg::help),
+                                plat::Keys::none, false, false};
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli::start<program, padmode::run>(argc, argv); }

@@ -132,6 +132,9 @@ void out_host_bytes(const char* bytes, std::size_t count) { write_text(out_strea
 
 void err_host_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+// The console shows Shift-JIS, and so does whatever reads redirected output.
+void for_people(Output) {}
+
 int out_flush() {
     drain(out_stream);
     return out_stream.error;

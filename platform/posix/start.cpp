@@ -88,11 +88,11 @@ void catch_terminal_signals() {
     }
 }
 
-// The character set of the display matters only at a terminal.
+// The character set of the display matters only at a terminal, or for a text that is for
+// people (for_people).
 bool utf8_terminal() {
     if (!isatty(0) && !isatty(1) && !isatty(2)) return false;
-    setlocale(LC_CTYPE, "");
-    return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return host::locale_utf8();
 }
 
 }  // namespace
@@ -109,6 +109,17 @@ void interrupts_hold() {
 void interrupts_release() { sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr); }
 
 void keys_end() { host::terminal_restore(); }
+
+// A program linked statically loads the locale's files to learn its character set: only
+// when it is needed.
+bool host::locale_utf8() {
+    static int utf8 = -1;
+    if (utf8 < 0) {
+        setlocale(LC_CTYPE, "");
+        utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    }
+    return utf8 == 1;
+}
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     ignore_output_signals();

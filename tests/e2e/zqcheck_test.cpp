@@ -176,19 +176,29 @@ const std::string exe_part_japanese =
     "ZQ.EXE: ユーザプログラムブロックはオフセット 3000 にあります\n"
     "ZQ.EXE: SA: 1 -> 14\n";
 
-const std::vector<std::string> japanese = {"LANG=ja_JP.UTF-8"};
-// The character set from LC_CTYPE, where no Japanese locale is installed.
+// The language from LANG, the character set from LC_CTYPE: C.UTF-8 is there without a
+// Japanese locale.
 const std::vector<std::string> japanese_utf8 = {"LANG=ja_JP.UTF-8", "LC_CTYPE=C.UTF-8"};
+const std::vector<std::string> japanese_ascii = {"LANG=ja_JP.UTF-8", "LC_CTYPE=C"};
 
-TEST(ZqcheckJapanese, RedirectedInShiftJis) {
+// The report is for people: it follows the locale's character set also when it goes to a
+// pipe or a file (zqcheck | less), and is Shift-JIS where the locale is not UTF-8.
+TEST(ZqcheckJapanese, RedirectedInTheLocalesCharacterSet) {
     Scratch s;
     s.write("zq.cfg", all_kinds_cfg());
-    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
+    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_utf8});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, texts::crlf(sjis(all_kinds_japanese)));
-    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_MESSAGES=ja_JP"}}).out);
-    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=ja", "LANG=C"}}).out);
-    EXPECT_NE(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP.UTF-8"}}).out)
+    EXPECT_EQ(r.out, texts::crlf(all_kinds_japanese));
+    const Result sjis_out = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_ascii});
+    EXPECT_EQ(sjis_out.status, 1);
+    EXPECT_EQ(sjis_out.out, texts::crlf(sjis(all_kinds_japanese)));
+    const auto out_with = [&s](std::vector<std::string> env) {
+        env.push_back("LC_CTYPE=C");
+        return run({.program = bin("zqcheck"), .dir = s.dir(), .env = env}).out;
+    };
+    EXPECT_EQ(sjis_out.out, out_with({"LC_MESSAGES=ja_JP"}));
+    EXPECT_EQ(sjis_out.out, out_with({"LC_ALL=ja", "LANG=C"}));
+    EXPECT_NE(sjis_out.out, out_with({"LC_ALL=C", "LANG=ja_JP.UTF-8"}))
         << "the first of LC_ALL, LC_MESSAGES and LANG that is set decides";
 }
 
@@ -206,13 +216,19 @@ TEST(ZqcheckJapanese, ExePartAndErrors) {
     Scratch s;
     s.write("zq.cfg", "SA 14\n");
     s.write("ZQ.EXE", patched_exe(8192, 1000, 3000));
-    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
+    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_ascii});
     EXPECT_EQ(r.out, texts::crlf(sjis(exe_part_japanese)));
+    EXPECT_EQ(run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_utf8}).out,
+              texts::crlf(exe_part_japanese));
     zqtest::Run at = at_terminal(bin("zqcheck"), s.dir(), {});
     at.env = japanese_utf8;
     EXPECT_EQ(run(at).out, texts::crlf(exe_part_japanese));
-    const Result missing = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese});
+    const Result missing =
+        run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese_ascii});
     EXPECT_EQ(missing.err, texts::crlf(sjis("NONE.CFG を開けません: No such file or directory\n")));
+    const Result missing_utf8 =
+        run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese_utf8});
+    EXPECT_EQ(missing_utf8.err, texts::crlf("NONE.CFG を開けません: No such file or directory\n"));
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ bool run_as_a_user(const std::string& bin_dir, const std::string& program) {
     if (it == user_runs.end()) return false;
     programs_dir = bin_dir;
     it->second();
+    Scratch s;
+    const Result version = run_installed(program, s.dir(), "", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, program + " (zqtools) " ZQ_VERSION "\r\n");
     return true;
 }
 

@@ -6,7 +6,8 @@
 namespace zqtest::release {
 
 // Runs bin_dir/program its way in a scratch directory and checks, with EXPECT_*, what it
-// did. False when there is no run for that program yet.
+// did, and that --version names the release. False when there is no run for that program
+// yet.
 bool run_as_a_user(const std::string& bin_dir, const std::string& program);
 
 }  // namespace zqtest::release
