@@ -1,5 +1,5 @@
 #include "cli/cli.hpp"
-#include "padmode/switch.hpp"
+#include "padmode/padmode.hpp"
 
 namespace {
 

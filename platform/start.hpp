@@ -12,7 +12,7 @@ enum class Keys { none, raw };
 
 // Runs the program's routine and returns the low 8 bits of its result, with all output
 // written out and the console restored.
-int start(int argc, char** argv, Keys keys, ProgramMain program);
+[[nodiscard]] int start(int argc, char** argv, Keys keys, ProgramMain program);
 
 // Whether the system's users expect every program to answer --help and --version: a
 // host's do; DOS programs, the build without a hosted C++ library, take their arguments as

@@ -1,5 +1,5 @@
 #include "cli/cli.hpp"
-#include "zqcode/display.hpp"
+#include "zqcode/zqcode.hpp"
 
 namespace {
 
