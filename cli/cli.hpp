@@ -40,7 +40,7 @@ int routine(int argc, char** argv) {
 // has no such options, the program's routine is all that runs.
 template <const Program& P, plat::ProgramMain Run>
 int start(int argc, char** argv) {
-    if constexpr (!plat::has_long_options) {
+    if constexpr (!plat::host_conventions) {
         return plat::start(argc, argv, P.keys, Run);
     } else {
         const plat::Keys keys = option(argc, argv) == Option::none ? P.keys : plat::Keys::none;
