@@ -238,9 +238,10 @@ std::size_t file_case_variants(const char* name, char* text, std::size_t cap) {
         if (++count > room) continue;
         snprintf(names[kept], sizeof names[kept], "%s", e->d_name);
         // order[] holds the names kept so far in byte order.
+        const char* added = names[kept];
         std::size_t at = kept++;
-        for (; at > 0 && strcmp(order[at - 1], names[at]) > 0; --at) order[at] = order[at - 1];
-        order[at] = names[kept - 1];
+        for (; at > 0 && strcmp(order[at - 1], added) > 0; --at) order[at] = order[at - 1];
+        order[at] = added;
     }
     closedir(dir);
     std::size_t used = 0;
