@@ -30,6 +30,8 @@ struct Arg {
 Arg number(std::uint32_t v);                     // decimal
 Arg key(std::uint16_t v);                        // 0x and four hex digits, as ZQCODE shows key codes
 Arg raw(const char* text);                       // the bytes as they are
+Arg host(const char* name);                      // the host's own bytes (a file's name): never
+                                                 // converted as Shift-JIS, never cut
 Arg plain(settings::Text t);                     // the same, control bytes and broken Shift-JIS as \xNN
 Arg plain(const char* text);
 Arg quoted(settings::Text t);                    // as plain, in double quotes, with " and \ escaped
@@ -47,6 +49,7 @@ void use_japanese(bool japanese);
 enum class To : std::uint8_t { out, err };
 void begin(To to);
 void put_text(const char* text);
+void put_host(const char* name);
 void put_bytes(const char* bytes, std::size_t count);
 void put_decimal(std::uint32_t v);
 void put_message(const Message& m, const Arg* args, std::size_t count);
@@ -54,5 +57,19 @@ void end_line();
 
 // A line that is one message.
 void say(To to, const Message& m, std::initializer_list<Arg> args = {});
+
+// A failure about a file as a host's programs say it: one line "program: name: reason" on
+// standard error, the name as the host's bytes. The reason of an error number is worded in
+// the user's language where the catalog has it (the common ones), else in the system's
+// words; or it is a message of the program's own.
+void say_failure(const char* program, const char* name, int error);
+void say_failure(const char* program, const char* name, const Message& reason,
+                 std::initializer_list<Arg> args = {});
+// The same where a message names what failed ("standard output").
+void say_failure(const char* program, const Message& what, int error);
+
+// Where no file has a default name as written but two or more differ from it only in
+// letter case, which count as none: says so as a failure and returns true.
+bool say_case_variants(const char* program, const char* name);
 
 }  // namespace messages

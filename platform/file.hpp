@@ -70,12 +70,13 @@ bool file_missing(int error);
 // case (DOS).
 std::size_t file_case_variants(const char* name, char* text, std::size_t cap);
 
-// The common reasons of a failure, which messages give in the user's language; other, for
-// the rest, is worded by error_text.
+// The common reasons of a failure, which messages give in the user's language, in the
+// system's words where it has them; other, for the rest, is worded by error_text.
 enum class Reason : std::uint8_t {
     other,
     missing,        // no such file or directory
     denied,         // permission denied
+    not_permitted,  // the operation is not permitted
     is_directory,
     not_regular,    // a device, FIFO or socket, which the opens above refuse
     not_directory,  // a part of the path is not a directory

@@ -8,6 +8,7 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
+#include "platform/start.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
@@ -26,26 +27,54 @@ constexpr const char* default_exe = "ZQ.EXE";
 settings::Blocks blocks;
 char shown_name[128];
 
+constexpr const char* program = "zqdump";
+
 // One line on standard error, in the user's language; the result passed on.
 int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
-    messages::use_japanese(plat::user_is_japanese());
     messages::say(messages::To::err, message(what), args);
     return result;
 }
 
+// A failure of the file with a system's error: on a host "zqdump: name: reason"; on DOS
+// ZQDUMP's own message, with DOS's error number.
+int fail_file(Msg what, const char* shown, int error) {
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, shown, error);
+        return status::unreadable;
+    }
+    return fail(status::unreadable, what, {raw(shown), number(error)});
+}
+
+// A default name that no file has as written, but two or more as another letter case:
+// none is used, and the line says so (never on DOS, whose names have one case).
+int fail_open(const char* shown, bool named, int error) {
+    if constexpr (plat::host_conventions) {
+        if (!named && plat::file_missing(error) && messages::say_case_variants(program, shown))
+            return status::unreadable;
+    }
+    return fail_file(Msg::cannot_open, shown, error);
+}
+
+int fail_memory(const char* shown) {
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, shown, texts::messages::message(texts::messages::Msg::no_memory_for));
+        return status::unreadable;
+    }
+    return fail(status::unreadable, Msg::no_memory, {raw(shown)});
+}
+
 // The whole file into the image, with the memory rules of ZQSET's load stage; the messages
 // name the file as it was found.
-int load_stage(const char* name, const char* shown, std::uint32_t* length) {
+int load_stage(const char* name, bool named, const char* shown, std::uint32_t* length) {
     plat::File file;
     const int opened = plat::file_open_read(name, &file);
-    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {raw(shown), number(opened)});
+    if (opened != 0) return fail_open(shown, named, opened);
     std::uint32_t size = 0;
     int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(status::unreadable, Msg::no_size, {raw(shown), number(error)});
-    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {raw(shown)});
-    else if ((error = plat::image_read(file, size, length)) != 0)
-        result = fail(status::unreadable, Msg::cannot_read, {raw(shown), number(error)});
+    if (error != 0) result = fail_file(Msg::no_size, shown, error);
+    else if (!plat::image_alloc(size)) result = fail_memory(shown);
+    else if ((error = plat::image_read(file, size, length)) != 0) result = fail_file(Msg::cannot_read, shown, error);
     plat::file_close_unwritten(file);
     return result;
 }
@@ -66,12 +95,13 @@ void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(by
 }  // namespace
 
 int run(int argc, char** argv) {
+    messages::use_japanese(plat::user_is_japanese());
     if (argc > 2) return fail(status::usage, Msg::usage, {});
     const char* name = argc == 2 ? argv[1] : default_exe;
     plat::file_resolve(name, shown_name, sizeof shown_name);
     std::uint32_t length = 0;
     settings::Found found{};
-    int result = load_stage(name, shown_name, &length);
+    int result = load_stage(name, argc == 2, shown_name, &length);
     if (result == status::success) result = find_stage(length, &found);
     plat::image_release();
     if (result != status::success) return result;
@@ -79,8 +109,12 @@ int run(int argc, char** argv) {
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
-    if (error != 0) return fail(status::cannot_write, Msg::output_failed, {number(error)});
-    return exact ? status::success : status::not_exact;
+    if (error == 0) return exact ? status::success : status::not_exact;
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, texts::messages::message(texts::messages::Msg::standard_output), error);
+        return status::cannot_write;
+    }
+    return fail(status::cannot_write, Msg::output_failed, {number(error)});
 }
 
 }  // namespace zqdump

@@ -258,7 +258,8 @@ std::size_t file_case_variants(const char* name, char* text, std::size_t cap) {
 Reason error_reason(int error) {
     switch (error) {
     case ENOENT: return Reason::missing;
-    case EACCES: case EPERM: return Reason::denied;
+    case EACCES: return Reason::denied;
+    case EPERM: return Reason::not_permitted;
     case EISDIR: return Reason::is_directory;
     case ENXIO: return Reason::not_regular;  // what the opens above say of a device, FIFO or socket
     case ENOTDIR: return Reason::not_directory;
@@ -266,12 +267,12 @@ Reason error_reason(int error) {
     case EDQUOT: return Reason::quota;
     case EROFS: return Reason::read_only;
     case EIO: return Reason::io_error;
-    case EFBIG: case EOVERFLOW: return Reason::too_large;
+    case EFBIG: return Reason::too_large;
     case ENOMEM: return Reason::no_memory;
     case ENAMETOOLONG: return Reason::name_too_long;
     case ELOOP: return Reason::loop;
-    case EMFILE: case ENFILE: return Reason::too_many_open;
-    case EBUSY: case ETXTBSY: return Reason::busy;
+    case EMFILE: return Reason::too_many_open;
+    case EBUSY: return Reason::busy;
     default: return Reason::other;
     }
 }

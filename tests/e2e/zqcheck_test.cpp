@@ -98,14 +98,14 @@ TEST(ZqcheckErrors, OneLineNamingTheFileAndTheReason) {
     Scratch s;
     s.write("zq.cfg", "SA 14\n");
     const Result named = run({.program = bin("zqcheck"), .args = {"zq.cfg", "NONE.EXE"}, .dir = s.dir()});
-    EXPECT_EQ(named.err, "NONE.EXE: cannot open: No such file or directory\r\n");
+    EXPECT_EQ(named.err, "zqcheck: NONE.EXE: No such file or directory\r\n");
     const Result config = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir()});
     EXPECT_EQ(config.status, 2);
     EXPECT_EQ(config.out, "");
-    EXPECT_EQ(config.err, "NONE.CFG: cannot open: No such file or directory\r\n");
+    EXPECT_EQ(config.err, "zqcheck: NONE.CFG: No such file or directory\r\n");
     const Result directory = run({.program = bin("zqcheck"), .args = {"."}, .dir = s.dir()});
     EXPECT_EQ(directory.status, 2);
-    EXPECT_EQ(directory.err, ".: cannot open: Is a directory\r\n");
+    EXPECT_EQ(directory.err, "zqcheck: .: Is a directory\r\n");
     const Result usage = run({.program = bin("zqcheck"), .args = {"a", "b", "c"}, .dir = s.dir()});
     EXPECT_EQ(usage.err, "usage: zqcheck [CONFIG [EXE]]\r\n");
 }
@@ -121,10 +121,10 @@ struct Fault {
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 const Fault faults[] = {
-    {"cfg_read_fails", "zq.cfg", "read:error=EIO:when=1", "zq.cfg: cannot read: Input/output error\r\n"},
-    {"exe_read_fails", "ZQ.EXE", "read:error=EIO:when=1", "ZQ.EXE: cannot read: Input/output error\r\n"},
-    {"exe_size_unknown", "ZQ.EXE", "lseek:error=EIO:when=1", "ZQ.EXE: cannot read: Input/output error\r\n"},
-    {"exe_block_read_fails", "ZQ.EXE", "pread64:error=EIO:when=2", "ZQ.EXE: cannot read: Input/output error\r\n"},
+    {"cfg_read_fails", "zq.cfg", "read:error=EIO:when=1", "zqcheck: zq.cfg: Input/output error\r\n"},
+    {"exe_read_fails", "ZQ.EXE", "read:error=EIO:when=1", "zqcheck: ZQ.EXE: Input/output error\r\n"},
+    {"exe_size_unknown", "ZQ.EXE", "lseek:error=EIO:when=1", "zqcheck: ZQ.EXE: Input/output error\r\n"},
+    {"exe_block_read_fails", "ZQ.EXE", "pread64:error=EIO:when=2", "zqcheck: ZQ.EXE: Input/output error\r\n"},
 };
 
 class ZqcheckFaults : public testing::TestWithParam<Fault> {};
@@ -154,7 +154,7 @@ TEST(ZqcheckErrors, NoMemoryForTheImage) {
     ASSERT_EQ(truncate(s.path("ZQ.EXE").c_str(), 1LL << 30), 0);
     const Result r = run({.program = "/usr/bin/prlimit", .args = {"--as=268435456", bin("zqcheck")}, .dir = s.dir()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "ZQ.EXE: not enough memory to read it\r\n");
+    EXPECT_EQ(r.err, "zqcheck: ZQ.EXE: not enough memory to read it\r\n");
 }
 
 // Every kind of finding in one file, and the EXE part and an error line, in Japanese.
@@ -225,10 +225,10 @@ TEST(ZqcheckJapanese, ExePartAndErrors) {
     EXPECT_EQ(run(at).out, texts::crlf(exe_part_japanese));
     const Result missing =
         run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese_ascii});
-    EXPECT_EQ(missing.err, texts::crlf(sjis("NONE.CFG を開けません: No such file or directory\n")));
+    EXPECT_EQ(missing.err, texts::crlf(sjis("zqcheck: NONE.CFG: そのようなファイルやディレクトリはありません\n")));
     const Result missing_utf8 =
         run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese_utf8});
-    EXPECT_EQ(missing_utf8.err, texts::crlf("NONE.CFG を開けません: No such file or directory\n"));
+    EXPECT_EQ(missing_utf8.err, texts::crlf("zqcheck: NONE.CFG: そのようなファイルやディレクトリはありません\n"));
 }
 
 }  // namespace
