@@ -22,6 +22,10 @@ void err_host_bytes(const char* bytes, std::size_t count);
 inline void out(const char* text) { out_bytes(text, text_length(text)); }
 inline void err(const char* text) { err_bytes(text, text_length(text)); }
 
+// Whether standard output is a terminal (on DOS: the console device), where bytes are
+// shown rather than kept.
+bool out_is_terminal();
+
 // A stream whose texts are for people to read (a report, messages, help), not data for a
 // program: on a host they are shown in the locale's character set also where the stream is
 // not a terminal. Without it, redirected output keeps the programs' Shift-JIS bytes (a

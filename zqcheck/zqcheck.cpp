@@ -22,22 +22,29 @@ namespace {
 using messages::begin;
 using messages::counted;
 using messages::end_line;
+using messages::host;
 using messages::number;
 using messages::plain;
 using messages::put_decimal;
+using messages::put_host;
 using messages::put_message;
 using messages::put_text;
 using messages::To;
 
-// The names as given, or for the defaults as found.
+// The names as given, used as named; or the defaults as found, by the letter-case rule.
 constexpr std::size_t name_room = 256;
 char found_cfg[name_room], found_exe[name_room];
 const char* cfg_name = found_cfg;
 const char* exe_name = found_exe;
+bool cfg_given, exe_given;
+
+int open_file(const char* name, bool given, plat::File* file) {
+    return given ? plat::file_open_exact(name, file) : plat::file_open_read(name, file);
+}
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
-    put_text(name);
+    put_host(name);
     put_text(": ");
     put_message(message(m), args.begin(), args.size());
     end_line();
@@ -54,14 +61,14 @@ void say_error(Msg m, const char* name, int error) {
     } else {
         char reason[80];
         plat::error_text(error, reason, sizeof reason);
-        messages::say(To::err, message(m), {plain(name), plain(reason)});
+        messages::say(To::err, message(m), {host(name), plain(reason)});
     }
 }
 
 // The same for a failure that the system does not word: reason on a host, m on DOS.
 void say_error(Msg m, texts::messages::Msg reason, const char* name) {
     if constexpr (plat::host_conventions) messages::say_failure(program, name, texts::messages::message(reason));
-    else messages::say(To::err, message(m), {plain(name)});
+    else messages::say(To::err, message(m), {host(name)});
 }
 
 // A default name that no file has as written, but two or more as another letter case:
@@ -72,7 +79,6 @@ bool say_case_variants(const char* name, bool named, int error) {
     }
     return false;
 }
-bool cfg_named;
 
 // zq.cfg opened for one reading.
 struct Source {
@@ -89,9 +95,9 @@ int fill(void* context, std::uint8_t* bytes, std::size_t cap, std::size_t* got) 
 }
 
 bool open_source(Source& s) {
-    s.error = plat::file_open_read(cfg_name, &s.file);
+    s.error = open_file(cfg_name, cfg_given, &s.file);
     s.open = s.error == 0;
-    if (!s.open && !say_case_variants(cfg_name, cfg_named, s.error)) say_error(Msg::cannot_open, cfg_name, s.error);
+    if (!s.open && !say_case_variants(cfg_name, cfg_given, s.error)) say_error(Msg::cannot_open, cfg_name, s.error);
     s.text = settings::text_source(fill, &s);
     return s.open;
 }
@@ -106,7 +112,7 @@ Learnt learnt;
 void say_finding(void*, const Finding& f) {
     constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
     begin(To::out);
-    put_text(cfg_name);
+    put_host(cfg_name);
     put_text(":");
     put_decimal(f.line);
     put_text(": ");
@@ -209,7 +215,7 @@ int compare_exe(plat::File file) {
 
 int check_exe(bool named) {
     plat::File file;
-    const int error = plat::file_open_read(exe_name, &file);
+    const int error = open_file(exe_name, named, &file);
     // Two case variants of ZQ.EXE: neither is ZQSET's, and the line says why there is no
     // second part.
     if (error != 0 && say_case_variants(exe_name, named, error)) return status::unreadable;
@@ -232,15 +238,16 @@ int run(int argc, char** argv) {
         messages::say(To::err, message(Msg::usage));
         return status::usage;
     }
-    cfg_named = argc > 1;
-    if (argc > 1) cfg_name = argv[1];
+    cfg_given = argc > 1;
+    exe_given = argc > 2;
+    if (cfg_given) cfg_name = argv[1];
     else plat::file_resolve("zq.cfg", found_cfg, name_room);
-    if (argc > 2) exe_name = argv[2];
+    if (exe_given) exe_name = argv[2];
     else plat::file_resolve("ZQ.EXE", found_exe, name_room);
 
     const int config = read_twice();
     if (config == status::unreadable) return config;
-    const int exe = check_exe(argc > 2);
+    const int exe = check_exe(exe_given);
     return exe == status::clean ? config : exe;
 }
 

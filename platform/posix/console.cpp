@@ -139,6 +139,8 @@ void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, by
 
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+bool out_is_terminal() { return out_stream.terminal; }
+
 void for_people(Output stream) {
     Stream& s = stream == Output::out ? out_stream : err_stream;
     s.to_utf8 = host::locale_utf8();
