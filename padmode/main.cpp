@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr cli::Program program{"padmode", texts::padmode::message(texts::padmode::Msg::help),
+constexpr cli::Program program{"padmode", texts::cli::message(texts::cli::Msg::help_padmode),
                                 plat::Keys::none, false, false};
 
 }  // namespace

@@ -4,7 +4,7 @@
 namespace {
 
 // The report and the messages are for people to read, in the locale's character set.
-constexpr cli::Program program{"zqcheck", texts::zqcheck::message(texts::zqcheck::Msg::help),
+constexpr cli::Program program{"zqcheck", texts::cli::message(texts::cli::Msg::help_zqcheck),
                                 plat::Keys::none, true, true};
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr cli::Program program{"zqcode", texts::zqcode::message(texts::zqcode::Msg::help),
+constexpr cli::Program program{"zqcode", texts::cli::message(texts::cli::Msg::help_zqcode),
                                 plat::Keys::raw, false, false};
 
 }  // namespace

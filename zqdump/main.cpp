@@ -4,7 +4,7 @@
 namespace {
 
 // The output is a zq.cfg, which stays Shift-JIS; the messages are for people to read.
-constexpr cli::Program program{"zqdump", texts::zqdump::message(texts::zqdump::Msg::help),
+constexpr cli::Program program{"zqdump", texts::cli::message(texts::cli::Msg::help_zqdump),
                                 plat::Keys::none, false, true};
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr cli::Program program{"zqset", texts::zqset::message(texts::zqset::Msg::help),
+constexpr cli::Program program{"zqset", texts::cli::message(texts::cli::Msg::help_zqset),
                                 plat::Keys::raw, false, false};
 
 }  // namespace

@@ -24,11 +24,11 @@ const std::vector<std::string> programs = {"zqset", "zqcheck", "zqdump", "zqcode
 // The program's help as the catalogs write it (UTF-8): its own text, then the options.
 std::string help_text(const std::string& program, bool japanese) {
     static const std::map<std::string, const ::texts::Message*> own = {
-        {"zqset", &::texts::utf8::zqset::messages[static_cast<int>(::texts::zqset::Msg::help)]},
-        {"zqcheck", &::texts::utf8::zqcheck::messages[static_cast<int>(::texts::zqcheck::Msg::help)]},
-        {"zqdump", &::texts::utf8::zqdump::messages[static_cast<int>(::texts::zqdump::Msg::help)]},
-        {"zqcode", &::texts::utf8::zqcode::messages[static_cast<int>(::texts::zqcode::Msg::help)]},
-        {"padmode", &::texts::utf8::padmode::messages[static_cast<int>(::texts::padmode::Msg::help)]},
+        {"zqset", &::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::help_zqset)]},
+        {"zqcheck", &::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::help_zqcheck)]},
+        {"zqdump", &::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::help_zqdump)]},
+        {"zqcode", &::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::help_zqcode)]},
+        {"padmode", &::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::help_padmode)]},
     };
     const ::texts::Message& options = ::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::options)];
     const ::texts::Message& m = *own.at(program);
