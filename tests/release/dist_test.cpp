@@ -69,6 +69,18 @@ TEST_F(Dist, HoldsTheProgramsOfTheDosBuild) {
     }
 }
 
+// What only a host's programs say stays out of the DOS programs, whose every byte is loaded:
+// the help and the version of --help and --version, and the reasons of a host's failures.
+TEST_F(Dist, ProgramsHoldNoHostOnlyText) {
+    for (const std::string& name : expected_files()) {
+        if (!name.ends_with(".COM")) continue;
+        const std::string program = read_file(dist + "/" + name);
+        for (const char* text : {"--help", "--version", "(zqtools)", "Usage: ", "No such file or directory",
+                                 "differ only in letter case"})
+            EXPECT_EQ(program.find(text), std::string::npos) << name << " holds \"" << text << "\"";
+    }
+}
+
 TEST_F(Dist, ZipHoldsEveryFile) {
     const std::string why = missing({{"unzip", "unzip"}});
     if (!why.empty()) GTEST_SKIP() << why;
