@@ -63,6 +63,36 @@ void lock_release(Lock lock);
 // Whether an error number of the opens above says that no file has the name.
 bool file_missing(int error);
 
+// When no entry of the current directory has the name as written: the entries whose names
+// differ from it only in ASCII letter case, which the opens above take for none when there
+// are two or more. Writes them in byte order, joined by ", ", into text (cut to cap - 1
+// bytes, "..." where more follow) and returns how many there are; 0 where names have one
+// case (DOS).
+std::size_t file_case_variants(const char* name, char* text, std::size_t cap);
+
+// The common reasons of a failure, which messages give in the user's language, in the
+// system's words where it has them; other, for the rest, is worded by error_text.
+enum class Reason : std::uint8_t {
+    other,
+    missing,        // no such file or directory
+    denied,         // permission denied
+    not_permitted,  // the operation is not permitted
+    is_directory,
+    not_regular,    // a device, FIFO or socket, which the opens above refuse
+    not_directory,  // a part of the path is not a directory
+    no_space,       // no space left on the device
+    quota,          // the disk quota is exceeded
+    read_only,      // a read-only file system
+    io_error,       // an input/output error
+    too_large,      // the file is too large
+    no_memory,
+    name_too_long,
+    loop,           // too many levels of symbolic links
+    too_many_open,  // too many open files
+    busy,           // the device or resource is busy
+};
+Reason error_reason(int error);
+
 // What an error number means, for a message: on a host the system's words for it, on DOS
 // "error" and the number. Cut to cap - 1 bytes.
 void error_text(int error, char* text, std::size_t cap);
