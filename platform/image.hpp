@@ -17,13 +17,10 @@ int image_read(File file, std::uint32_t size, std::uint32_t* got);
 // error; count is never 0.
 int image_store(File file, std::uint32_t pos, std::uint32_t count);
 
-std::uint8_t image_byte(std::uint32_t pos);
-bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
 void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
 void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count);
-// First position p in [from, end - 1) where the bytes at p and p + 1 are a[0] a[1] or
-// b[0] b[1], or end when there is none. One pass yields the candidates of both markers.
-std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
-                              const std::uint8_t* b);
+// The first position p in [from, end - count] where the image holds the count bytes (1 to
+// 256), or end when there is none.
+std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace plat
