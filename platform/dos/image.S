@@ -4,10 +4,10 @@
 # it. In assembly because the compiler's 32-bit code for this segment arithmetic and these
 # string instructions took about twice the bytes.
 #
-# The compiled code calls in with calll under -mregparm=3: arguments in EAX, EDX, ECX, a
-# fourth on the stack; EBX, ESI, EDI, EBP, DS and ES are kept; the result is in EAX (AL for
-# a bool or a byte). Each function has a section of its own, so that a program links only
-# what it calls.
+# The compiled code calls in by the functions' C names (extern "C" in the header), with calll
+# under -mregparm=3: arguments in EAX, EDX, ECX, a fourth on the stack; EBX, ESI, EDI, EBP,
+# DS and ES are kept; the result is in EAX (AL for a bool or a byte). Each function has a
+# section of its own, so that a program links only what it calls.
         .code16
 
         .section .bss
@@ -15,11 +15,11 @@ base:   .skip   2                           # the block's segment; 0: no block
 
 # bool image_alloc(std::uint32_t size)
         .section .text.image_alloc, "ax"
-        .globl  _ZN4plat11image_allocEj
-_ZN4plat11image_allocEj:
+        .globl  image_alloc
+image_alloc:
         pushl   %ebx
         movl    %eax, %ebx
-        calll   _ZN4plat13image_releaseEv
+        calll   image_release
         xorl    %eax, %eax
         cmpl    $0xffff0, %ebx              # more than 65,535 paragraphs
         ja      2f
@@ -38,8 +38,8 @@ _ZN4plat11image_allocEj:
 
 # void image_release()
         .section .text.image_release, "ax"
-        .globl  _ZN4plat13image_releaseEv
-_ZN4plat13image_releaseEv:
+        .globl  image_release
+image_release:
         xorw    %ax, %ax
         xchgw   %ax, base
         testw   %ax, %ax
@@ -53,8 +53,8 @@ _ZN4plat13image_releaseEv:
 
 # int image_read(File file, std::uint32_t size, std::uint32_t* got)
         .section .text.image_read, "ax"
-        .globl  _ZN4plat10image_readEijPj
-_ZN4plat10image_readEijPj:
+        .globl  image_read
+image_read:
         calll   save
         pushl   %ecx
         movw    %ax, %bx
@@ -70,8 +70,8 @@ _ZN4plat10image_readEijPj:
 
 # int image_store(File file, std::uint32_t pos, std::uint32_t count)
         .section .text.image_store, "ax"
-        .globl  _ZN4plat11image_storeEijj
-_ZN4plat11image_storeEijj:
+        .globl  image_store
+image_store:
         calll   save
         movw    %ax, %bx
         movl    %edx, %esi
@@ -122,8 +122,8 @@ transfer:
 
 # void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count)
         .section .text.image_copy_in, "ax"
-        .globl  _ZN4plat13image_copy_inEjPKhj
-_ZN4plat13image_copy_inEjPKhj:
+        .globl  image_copy_in
+image_copy_in:
         calll   save
         calll   run_start
 1:      testl   %ebp, %ebp
@@ -137,8 +137,8 @@ _ZN4plat13image_copy_inEjPKhj:
 
 # void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count)
         .section .text.image_copy_out, "ax"
-        .globl  _ZN4plat14image_copy_outEjPhj
-_ZN4plat14image_copy_outEjPhj:
+        .globl  image_copy_out
+image_copy_out:
         calll   save
         calll   run_start
 1:      testl   %ebp, %ebp
@@ -183,8 +183,8 @@ next_window:
 # Per window, REPNE SCASB finds each next first byte, and only there are the other bytes
 # compared. A window's last candidates compare bytes beyond it, in the same segment.
         .section .text.image_find, "ax"
-        .globl  _ZN4plat10image_findEjjPKhj
-_ZN4plat10image_findEjjPKhj:
+        .globl  image_find
+image_find:
         calll   save
         movl    %ecx, %esi                  # SI: the bytes
         movl    20(%esp), %ecx              # count, behind the return address and save's registers
