@@ -1,8 +1,10 @@
 # zq_program(NAME COM_NAME COM_LIMIT sources and $<TARGET_OBJECTS:...>...): one program of
 # the tree. The host build makes build/bin/NAME, installed to bin; the DOS build makes
-# build-dos/bin/COM_NAME.COM, held to COM_LIMIT bytes (platform/dos).
+# build-dos/bin/COM_NAME.COM, held to COM_LIMIT bytes (platform/dos); the fuzzing build none.
 function(zq_program name com_name com_limit)
-  if(ZQ_DOS)
+  if(ZQ_FUZZ)
+    return()
+  elseif(ZQ_DOS)
     dos_program(${com_name} ${com_limit} ${ARGN})
   else()
     add_executable(${name} ${ARGN})
