@@ -39,15 +39,10 @@ int run(int argc, char** argv) {
         plat::err(text(Msg::no_service));
         return status::fatal;
     }
-    int failure = 0;
-    for (const KeySetting& s : settings) {
-        const int r = plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
-        if (failure == 0) failure = r;
-    }
-    const int committed = plat::key_assign_commit();
-    if (failure == 0) failure = committed;
-    if (failure == 0) return status::success;
-    plat::key_assign_report(failure);
+    for (const KeySetting& s : settings) plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
+    const plat::KeyResult result = plat::key_assign_commit();
+    if (result.action == plat::KeyAction::none) return status::success;
+    plat::key_assign_report(result);
     return status::cannot_open;
 }
 
