@@ -11,14 +11,14 @@ namespace plat {
 
 extern "C" {
 
-bool image_alloc(std::uint32_t size);
+[[nodiscard]] bool image_alloc(std::uint32_t size);
 void image_release();
 
 // Reads from the file's start into the image until size bytes or the end of the file.
-int image_read(File file, std::uint32_t size, std::uint32_t* got);
+[[nodiscard]] int image_read(File file, std::uint32_t size, std::uint32_t* got);
 // Writes the image bytes [pos, pos + count) over the same bytes of the file, all or an
 // error; count is never 0.
-int image_store(File file, std::uint32_t pos, std::uint32_t count);
+[[nodiscard]] int image_store(File file, std::uint32_t pos, std::uint32_t count);
 
 void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
 void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count);

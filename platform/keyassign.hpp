@@ -26,7 +26,7 @@ struct KeyResult {
 
 // Makes the settings of the calls before take effect where the platform keeps them in one
 // place: all of them together, or none.
-KeyResult key_assign_commit();
+[[nodiscard]] KeyResult key_assign_commit();
 
 // Writes the one line that explains a failed commit.
 void key_assign_report(const KeyResult& result);
