@@ -27,13 +27,15 @@ unsigned long long next(unsigned long long& x) {
 }
 
 // Bytes drawn from pieces: each piece is a run that the image is made of, back to back, with
-// now and then a random byte between them.
+// now and then a random byte between them; without pieces, random bytes.
 Bytes from_pieces(std::size_t size, const std::vector<Bytes>& pieces, unsigned long long seed) {
     Bytes b;
     while (b.size() < size) {
-        const Bytes& p = pieces[next(seed) % pieces.size()];
-        b.insert(b.end(), p.begin(), p.end());
-        if (next(seed) % 8 == 0) b.push_back(static_cast<std::uint8_t>(next(seed)));
+        if (!pieces.empty()) {
+            const Bytes& p = pieces[next(seed) % pieces.size()];
+            b.insert(b.end(), p.begin(), p.end());
+        }
+        if (pieces.empty() || next(seed) % 8 == 0) b.push_back(static_cast<std::uint8_t>(next(seed)));
     }
     b.resize(size);
     return b;
@@ -55,7 +57,7 @@ struct Filler {
 // the search hands over to the C library's).
 const std::vector<Filler>& fillers() {
     static const std::vector<Filler> f = {
-        {"random", {{0x41}, {0x00}, {0xFF}}},
+        {"random", {}},
         {"firstbytes", {{0x8A}, {'Z'}}},
         {"prefixes", {less_last(attr), less_last(user), attr, user}},
         {"nearmiss", {one_changed(attr, 3), one_changed(user, 11), one_changed(attr, 0)}},
