@@ -84,19 +84,22 @@ std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8
         return v;
     };
     const Lanes first = bytes[0] - Lanes{}, last = bytes[count - 1] - Lanes{};
+    const auto pairs_at = [&](const std::uint8_t* q) {  // 0xFF where both bytes stand
+        return reinterpret_cast<Words>((lanes_at(q) == first) & (lanes_at(q + count - 1) == last));
+    };
     const std::uint32_t stop = end - static_cast<std::uint32_t>(count) + 1;  // the positions' end
     std::uint32_t p = from;
     for (std::uint32_t misses = 0; stop - p >= 64 && misses <= 64 + (p - from) / 1024; p += 64) {
         const std::uint8_t* s = image + p;
-        Words hits[4];
-        for (int k = 0; k < 4; ++k)
-            hits[k] = reinterpret_cast<Words>((lanes_at(s + 16 * k) == first) & (lanes_at(s + 16 * k + count - 1) == last));
-        const Words any = hits[0] | hits[1] | hits[2] | hits[3];
+        const Words any = pairs_at(s) | pairs_at(s + 16) | pairs_at(s + 32) | pairs_at(s + 48);
         if ((any[0] | any[1]) == 0) continue;
-        for (int k = 0; k < 8; ++k) {
-            for (std::uint64_t h = hits[k / 2][k % 2] & 0x0101010101010101u; h; h &= h - 1, ++misses) {
-                const std::uint32_t q = p + 8 * k + static_cast<std::uint32_t>(__builtin_ctzll(h) / 8);
-                if (memcmp(image + q, bytes, count) == 0) return q;
+        for (std::uint32_t at = 0; at < 64; at += 16) {
+            const Words hits = pairs_at(s + at);
+            for (std::uint32_t half = 0; half < 2; ++half) {
+                for (std::uint64_t h = hits[half] & 0x0101010101010101u; h; h &= h - 1, ++misses) {
+                    const std::uint32_t q = p + at + 8 * half + static_cast<std::uint32_t>(__builtin_ctzll(h) / 8);
+                    if (memcmp(image + q, bytes, count) == 0) return q;
+                }
             }
         }
     }
