@@ -199,6 +199,8 @@ Result run_pty(const Run& r) {
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(err) != 0) return res;
     termios before;
     tcgetattr(slave, &before);
+    before.c_oflag = (before.c_oflag | r.oflag_on) & ~static_cast<tcflag_t>(r.oflag_off);
+    tcsetattr(slave, TCSANOW, &before);
     Child c{r, res};
     c.terminal = slave;
     c.before = before;
@@ -209,7 +211,7 @@ Result run_pty(const Run& r) {
         act_as_a_job(slave, r.background, {master, slave, err[0], err[1]});
         dup2(slave, 0);
         dup2(slave, 1);
-        dup2(err[1], 2);
+        dup2(r.err_at_terminal ? slave : err[1], 2);
         for (int fd : {master, slave, err[0], err[1]}) close(fd);
         exec_child(r);
     }
