@@ -64,6 +64,11 @@ bool same_mode(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+bool is_raw(int terminal) {
+    termios mode;
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
 struct Child {
     const Run& run;
     Result& res;
@@ -97,10 +102,17 @@ struct Child {
     }
 };
 
-// A helper process that idles until its parent ends.
-[[noreturn]] void idle(std::initializer_list<int> fds_to_close) {
+// A helper process that idles until its parent ends. A parent that ended before the
+// death signal was asked for is seen by the parent's pid; and the helper holds none of the
+// test's own output, so that whoever reads that output is never kept waiting by it.
+[[noreturn]] void idle(pid_t parent, std::initializer_list<int> fds_to_close, int ready = -1) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);
     for (int fd : fds_to_close) close(fd);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) dup2(null, fd);
+    if (null > 2) close(null);
+    if (ready >= 0 && write(ready, "", 1) != 1) _exit(126);
     for (;;) pause();
 }
 
@@ -115,12 +127,12 @@ void act_as_a_job(int terminal, bool background, std::initializer_list<int> fds)
     if (pipe(joined) != 0) _exit(126);
     if (fork() == 0) {
         setpgid(0, 0);
+        const pid_t helper = getpid();
         if (fork() == 0) {
             setpgid(0, group);
-            if (write(joined[1], "", 1) != 1) _exit(126);
-            idle(fds);
+            idle(helper, fds, joined[1]);
         }
-        idle(fds);
+        idle(group, fds);
     }
     char c;
     if (read(joined[0], &c, 1) != 1) _exit(126);
@@ -130,7 +142,7 @@ void act_as_a_job(int terminal, bool background, std::initializer_list<int> fds)
     const pid_t foreground = fork();
     if (foreground == 0) {
         setpgid(0, 0);
-        idle(fds);
+        idle(group, fds);
     }
     setpgid(foreground, foreground);
     tcsetpgrp(terminal, foreground);
@@ -230,7 +242,8 @@ Result run_pty(const Run& r) {
         poll(p, 2, 20);
         drain(master, res.out);
         if (err_open) err_open = drain(err[0], res.err);
-        while (step < r.steps.size() && res.stops >= r.steps[step].after_stops) {
+        while (step < r.steps.size() && res.stops >= r.steps[step].after_stops &&
+               (!r.steps[step].when_raw || is_raw(slave))) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();
