@@ -1,6 +1,7 @@
 # zq_program(NAME COM_NAME COM_LIMIT sources and $<TARGET_OBJECTS:...>...): one program of
 # the tree. The DOS build makes build-dos/bin/COM_NAME.COM, held to COM_LIMIT bytes
-# (platform/dos). The host build links each program twice from the same objects:
+# (platform/dos); the fuzzing build none. The host build links each program twice from the
+# same objects:
 #   build/bin/NAME           statically linked: no loader work at start, which is most of a
 #                            short run's time; the tests, the benchmarks and the portable
 #                            tarball take these
@@ -9,6 +10,9 @@
 #                            these (target NAME_dynamic). The CP932 tables are built in, so
 #                            they need nothing else at run time.
 function(zq_program name com_name com_limit)
+  if(ZQ_FUZZ)
+    return()
+  endif()
   # Every program starts through the common start of cli/.
   list(APPEND ARGN $<TARGET_OBJECTS:cli>)
   if(ZQ_DOS)

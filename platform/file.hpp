@@ -1,5 +1,6 @@
 #pragma once
 // Files of the current directory. Every function returns 0 or the system's error number.
+// Those with C names the DOS layer writes in assembly (platform/dos/file.S).
 #include <cstddef>
 #include <cstdint>
 
@@ -8,9 +9,10 @@
 namespace plat {
 
 // Opens an existing regular file; never creates or truncates. A name that does not exist as
-// written may match one entry of the directory regardless of letter case.
-[[nodiscard]] int file_open_read(const char* name, File* file);
-[[nodiscard]] int file_open_update(const char* name, File* file);  // read and write; a read-only file fails
+// written may match one entry of the directory regardless of letter case. The second opens
+// for reading and writing: a read-only file fails.
+extern "C" [[nodiscard]] int file_open_read(const char* name, File* file);
+extern "C" [[nodiscard]] int file_open_update(const char* name, File* file);
 // For reading, a name that the user gave: used as named, without the letter-case rule.
 [[nodiscard]] int file_open_exact(const char* name, File* file);
 
@@ -19,12 +21,13 @@ namespace plat {
 void file_resolve(const char* name, char* found, std::size_t cap);
 
 // Reads up to count bytes; *got < count only at the end of the file.
-[[nodiscard]] int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got);
+extern "C" [[nodiscard]] int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got);
 // The same from a position of the file on.
-[[nodiscard]] int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count, std::size_t* got);
-[[nodiscard]] int file_size(File file, std::uint32_t* size);  // leaves the position at the start
-[[nodiscard]] int file_flush(File file);                      // data on disk
-[[nodiscard]] int file_close(File file);
+extern "C" [[nodiscard]] int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count,
+                                        std::size_t* got);
+extern "C" [[nodiscard]] int file_size(File file, std::uint32_t* size);  // leaves the position at the start
+extern "C" [[nodiscard]] int file_flush(File file);                      // data on disk
+extern "C" [[nodiscard]] int file_close(File file);
 // Closes a file that nothing was written to: no data can be lost there, so the close has
 // nothing to report.
 inline void file_close_unwritten(File file) { static_cast<void>(file_close(file)); }
