@@ -1,6 +1,7 @@
 # The Windows release: `cmake --build --preset win64 --target dist` makes
 # dist/zqtools-VERSION-windows-x86_64.zip with the five programs (stripped), LICENSE,
-# README.txt (UTF-8, CR LF) and the manual pages as HTML (mandoc -Thtml).
+# README.txt (UTF-8, CR LF) and the manual pages as HTML (mandoc -Thtml), the Japanese ones
+# too.
 set(ZQ_WIN_PROGRAMS zqset zqcheck zqdump zqcode padmode)
 set(zq_win_zip zqtools-${PROJECT_VERSION}-windows-x86_64.zip)
 set(dist_dir ${CMAKE_BINARY_DIR}/dist)
@@ -21,8 +22,8 @@ if(dist_missing)
 endif()
 
 set(dist_depends ${CMAKE_SOURCE_DIR}/cmake/windows-dist.cmake ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
-  ${CMAKE_SOURCE_DIR}/packaging/deb/copyright ${ZQ_WIN_PROGRAMS})
-file(GLOB zq_man_pages ${CMAKE_SOURCE_DIR}/man/*.[15])
+  ${CMAKE_SOURCE_DIR}/LICENSE ${ZQ_WIN_PROGRAMS})
+file(GLOB zq_man_pages ${CMAKE_SOURCE_DIR}/man/*.[15] ${CMAKE_SOURCE_DIR}/man/ja/*.[15])
 list(APPEND dist_depends ${zq_man_pages})
 string(REPLACE ";" "," programs "${ZQ_WIN_PROGRAMS}")
 add_custom_command(OUTPUT ${dist_dir}/${zq_win_zip}

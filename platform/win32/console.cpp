@@ -27,6 +27,7 @@ struct Stream {
     DWORD which;
     HANDLE h;
     bool console;
+    bool to_utf8;    // a file or pipe that people read, in UTF-8; else bytes go out unchanged
     bool immediate;  // a console, or standard error
     char pending;    // a lead byte whose trail byte has not been written yet
     bool has_pending;
@@ -35,8 +36,8 @@ struct Stream {
     int error;  // of the first write that failed
 };
 
-Stream out_stream{STD_OUTPUT_HANDLE, nullptr, false, false, 0, false, {}, 0, 0};
-Stream err_stream{STD_ERROR_HANDLE, nullptr, false, true, 0, false, {}, 0, 0};
+Stream out_stream{STD_OUTPUT_HANDLE, nullptr, false, false, false, 0, false, {}, 0, 0};
+Stream err_stream{STD_ERROR_HANDLE, nullptr, false, false, true, 0, false, {}, 0, 0};
 
 void write_bytes(Stream& s, const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -66,39 +67,56 @@ void write_wide(Stream& s, const wchar_t* text, std::size_t count) {
     }
 }
 
-// A byte that is no CP932 character shows as U+FFFD; the byte after a lead byte that makes
-// no character with it is read afresh.
-void write_converted(Stream& s, bool last) {
-    static wchar_t out[sizeof s.buf + 1];
-    constexpr wchar_t unknown = 0xFFFD;
-    std::size_t n = 0;
+// Shift-JIS to characters: emit(c) for each, raw(b) for a byte that is no CP932 character;
+// the byte after a lead byte that makes no character with it is read afresh.
+template <typename Emit, typename Raw>
+void convert(Stream& s, bool last, Emit emit, Raw raw) {
     for (std::size_t i = 0; i < s.used; ++i) {
         const auto b = static_cast<std::uint8_t>(s.buf[i]);
         if (s.has_pending) {
             s.has_pending = false;
             if (const std::uint16_t c = host::cp932_pair(static_cast<std::uint8_t>(s.pending), b)) {
-                out[n++] = static_cast<wchar_t>(c);
+                emit(c);
                 continue;
             }
-            out[n++] = unknown;
+            raw(static_cast<std::uint8_t>(s.pending));
         }
         const std::uint16_t c = b < 0x80 ? b : host::cp932_single[b];
         if (c == host::cp932_lead) {
             s.pending = static_cast<char>(b);
             s.has_pending = true;
+        } else if (c == host::cp932_none) {
+            raw(b);
         } else {
-            out[n++] = c == host::cp932_none ? unknown : static_cast<wchar_t>(c);
+            emit(c);
         }
     }
     if (last && s.has_pending) {
-        out[n++] = unknown;
+        raw(static_cast<std::uint8_t>(s.pending));
         s.has_pending = false;
     }
+}
+
+// To a console as UTF-16, U+FFFD for a byte that is no character.
+void write_to_console(Stream& s, bool last) {
+    static wchar_t out[sizeof s.buf + 1];
+    std::size_t n = 0;
+    convert(s, last, [&](std::uint16_t c) { out[n++] = static_cast<wchar_t>(c); }, [&](std::uint8_t) { out[n++] = 0xFFFD; });
     write_wide(s, out, n);
 }
 
+// To a file or pipe as UTF-8, a byte that is no character as it is, as on the other hosts.
+void write_utf8(Stream& s, bool last) {
+    static char out[3 * (sizeof s.buf + 1)];
+    std::size_t n = 0;
+    const auto emit = [&](std::uint16_t c) { n += host::put_utf8(c, out + n); };
+    convert(s, last, emit, [&](std::uint8_t b) { out[n++] = static_cast<char>(b); });
+    write_bytes(s, out, n);
+}
+
 void drain(Stream& s, bool last) {
-    if (s.console) write_converted(s, last);
+    if (s.console) write_to_console(s, last);
+    else if (s.to_utf8) write_utf8(s, last);
     else if (s.used > 0) write_bytes(s, s.buf, s.used);
     s.used = 0;
 }
@@ -261,6 +279,31 @@ Source source_of(HANDLE h) {
 
 namespace win {
 
+// language_territory.codeset@modifier: whether the codeset is UTF-8 (UTF-8, utf8, ...).
+bool names_utf8(const char* locale) {
+    while (*locale && *locale != '.') ++locale;
+    if (!*locale) return false;
+    const char* want = "utf8";
+    for (++locale; *locale && *locale != '@'; ++locale) {
+        if (*locale == '-') continue;
+        const char c = *locale >= 'A' && *locale <= 'Z' ? static_cast<char>(*locale + 32) : *locale;
+        if (*want == 0 || c != *want) return false;
+        ++want;
+    }
+    return *want == 0;
+}
+
+bool people_read_utf8() {
+    constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    static char value[256];
+    for (const char* name : names) {
+        const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+        if (n > 0) return n < sizeof value && names_utf8(value);
+    }
+    const UINT console = GetConsoleOutputCP();
+    return (console != 0 ? console : GetACP()) == CP_UTF8;
+}
+
 // Raw: no line editing, no echo, Ctrl-C an ordinary key, and the keys that send escape
 // sequences in the virtual terminal mode as key events of their own.
 void console_open(Keys keys, const char* program) {
@@ -302,6 +345,14 @@ void err_host_bytes(const char* bytes, std::size_t count) { write_text(err_strea
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
 bool out_is_terminal() { return out_stream.console; }
+
+// A console shows every text as it is; a file or pipe that people read gets the character
+// set that its reader uses: the one that LC_ALL, LC_CTYPE or LANG names (a terminal
+// emulator's users set it), else the console's code page, else the system's.
+void for_people(Output stream) {
+    Stream& s = stream == Output::out ? out_stream : err_stream;
+    s.to_utf8 = !s.console && win::people_read_utf8();
+}
 
 int out_flush() {
     drain(out_stream, true);

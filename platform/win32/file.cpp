@@ -225,6 +225,35 @@ int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
 
 bool file_missing(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Windows matches every name regardless of letter case: no name has variants that count.
+std::size_t file_case_variants(const char*, char* text, std::size_t cap) {
+    if (cap > 0) text[0] = 0;
+    return 0;
+}
+
+Reason error_reason(int error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_BAD_NETPATH: return Reason::missing;
+    case ERROR_ACCESS_DENIED: return Reason::denied;
+    case ERROR_PRIVILEGE_NOT_HELD: return Reason::not_permitted;
+    case win::error_is_directory: return Reason::is_directory;
+    case win::error_not_disk_file: return Reason::not_regular;
+    case ERROR_DIRECTORY: return Reason::not_directory;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return Reason::no_space;
+    case 1295: return Reason::quota;  // ERROR_DISK_QUOTA_EXCEEDED
+    case ERROR_WRITE_PROTECT: return Reason::read_only;
+    case ERROR_CRC: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT: case ERROR_GEN_FAILURE: case ERROR_IO_DEVICE:
+        return Reason::io_error;
+    case ERROR_FILE_TOO_LARGE: return Reason::too_large;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: return Reason::no_memory;
+    case ERROR_FILENAME_EXCED_RANGE: return Reason::name_too_long;
+    case ERROR_CANT_RESOLVE_FILENAME: return Reason::loop;
+    case ERROR_TOO_MANY_OPEN_FILES: return Reason::too_many_open;
+    case ERROR_BUSY: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return Reason::busy;
+    default: return Reason::other;
+    }
+}
+
 void error_text(int error, char* text, std::size_t cap) { win::system_words(error, text, cap); }
 
 }  // namespace plat

@@ -1,10 +1,9 @@
 // The executable image on Windows: one block of committed memory, read and written in calls
-// of at most a mebibyte, and the same pair search as the other hosts.
+// of at most a mebibyte.
 #include "platform/image.hpp"
 
 #include <cstring>
 
-#include "platform/posix/pair_search.hpp"
 #include "platform/win32/win.hpp"
 
 namespace plat {
@@ -62,12 +61,6 @@ int image_store(File file, std::uint32_t pos, std::uint32_t count) {
     return 0;
 }
 
-std::uint8_t image_byte(std::uint32_t pos) { return image[pos]; }
-
-bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count) {
-    return std::memcmp(image + pos, bytes, count) == 0;
-}
-
 void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count) {
     std::memcpy(image + pos, bytes, count);
 }
@@ -76,11 +69,19 @@ void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count) {
     std::memcpy(bytes, image + pos, count);
 }
 
-std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
-                              const std::uint8_t* b) {
-    if (end < 2 || from >= end - 1) return end;
-    const std::uint32_t p = host::find_pair(image, from, end - 1, a, b);
-    return p < end - 1 ? p : end;
+// Each place that holds the first byte is compared whole: memchr finds them at the speed of
+// memory, and a real ZQ.EXE holds few of them.
+std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8_t* bytes, std::size_t count) {
+    if (end < from || end - from < count) return end;
+    const std::uint32_t stop = end - static_cast<std::uint32_t>(count) + 1;  // the positions' end
+    for (std::uint32_t p = from; p < stop;) {
+        const void* hit = std::memchr(image + p, bytes[0], stop - p);
+        if (!hit) break;
+        const auto q = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) - image);
+        if (std::memcmp(image + q, bytes, count) == 0) return q;
+        p = q + 1;
+    }
+    return end;
 }
 
 }  // namespace plat

@@ -55,6 +55,11 @@ void console_open(Keys keys, const char* program);
 void console_flush();
 void console_restore();
 void console_end_keys();  // restored, the keys typed and not read discarded
+// Whether text for people that does not go to a console is to be UTF-8: the codeset of the
+// first of LC_ALL, LC_CTYPE and LANG that is set, else the console's or the system's code
+// page is UTF-8.
+bool people_read_utf8();
+
 // PC-98 MS-DOS's keys under the key table's, for the key reader.
 void load_key_map(pc98::KeyMap& map, const char* program);
 

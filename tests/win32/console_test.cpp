@@ -114,6 +114,7 @@ struct ConsoleRun {
     std::vector<std::pair<std::wstring, std::wstring>> env;
     std::vector<Step> steps;
     bool raw = true;  // steps start once the program has put the console into raw mode
+    std::vector<Key> typed_ahead = {};  // in the buffer before the program starts
 };
 
 struct ConsoleResult {
@@ -123,7 +124,7 @@ struct ConsoleResult {
     std::string screen;
     DWORD mode_before = 0, mode_after = 0;
     UINT output_cp_before = 0, output_cp_after = 0;
-    DWORD keys_left = 0;  // input events in the buffer after the run
+    DWORD keys_before = 0, keys_left = 0;  // input events in the buffer before and after the run
 };
 
 ConsoleResult run_at_console(const ConsoleRun& r) {
@@ -131,6 +132,8 @@ ConsoleResult run_at_console(const ConsoleRun& r) {
     FlushConsoleInputBuffer(console().in);
     clear_screen();
     SetConsoleMode(console().in, console().cooked);
+    type(r.typed_ahead);
+    GetNumberOfConsoleInputEvents(console().in, &res.keys_before);
     res.mode_before = input_mode();
     res.output_cp_before = GetConsoleOutputCP();
     for (const auto& [name, value] : r.env) SetEnvironmentVariableW(name.c_str(), value.c_str());
@@ -317,6 +320,18 @@ TEST(ZqsetAtTheConsole, CtrlEventRestoresTheConsole) {
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
     EXPECT_TRUE(s.read("ZQ.EXE") == before);
+    expect_console_as_found(r);
+}
+
+// --help reads no key: what was typed ahead stays in the buffer, and the console as it was.
+TEST(ZqsetAtTheConsole, HelpReadsNoKey) {
+    Scratch s;
+    const ConsoleResult r = run_at_console({.program = bin("zqset"), .args = {"--help"}, .dir = s.dir(),
+                                            .env = {{L"LC_ALL", L"C"}}, .raw = false, .typed_ahead = {ch(L'y')}});
+    EXPECT_EQ(r.code, 0u);
+    EXPECT_EQ(r.screen.rfind("Usage: zqset", 0), 0u) << r.screen;
+    EXPECT_GT(r.keys_before, 0u);
+    EXPECT_EQ(r.keys_left, r.keys_before) << "the key typed ahead, unread";
     expect_console_as_found(r);
 }
 

@@ -73,35 +73,47 @@ TEST_P(ZqcheckCases, FindingsOutputAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Table, ZqcheckCases, testing::ValuesIn(zqcheck_cases()),
                          [](const auto& info) { return info.param.name; });
 
-// The reason is Windows' own text for the error, in English unless the user reads Japanese.
+// "zqcheck: NAME: reason": the common reasons as on every host (a folder, and a device
+// such as NUL, among them), the rest in Windows' own words.
 TEST(ZqcheckErrors, OneLineNamingTheFileAndWindowsReason) {
     Scratch s;
     s.write("zq.cfg", "SA 14\n");
     const Result named = run({.program = bin("zqcheck"), .args = {"zq.cfg", "NONE.EXE"}, .dir = s.dir()});
     EXPECT_EQ(named.status, 2);
-    EXPECT_EQ(named.err, "NONE.EXE: cannot open: " + system_words(ERROR_FILE_NOT_FOUND) + "\r\n");
+    EXPECT_EQ(named.err, "zqcheck: NONE.EXE: No such file or directory\r\n");
     const Result config = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir()});
     EXPECT_EQ(config.status, 2);
     EXPECT_EQ(config.out, "");
-    EXPECT_EQ(config.err, "NONE.CFG: cannot open: " + system_words(ERROR_FILE_NOT_FOUND) + "\r\n");
+    EXPECT_EQ(config.err, "zqcheck: NONE.CFG: No such file or directory\r\n");
     const Result directory = run({.program = bin("zqcheck"), .args = {"."}, .dir = s.dir()});
     EXPECT_EQ(directory.status, 2);
-    EXPECT_EQ(directory.err, ".: cannot open: " + system_words(336) + "\r\n") << "ERROR_DIRECTORY_NOT_SUPPORTED";
+    EXPECT_EQ(directory.err, "zqcheck: .: Is a directory\r\n");
     const Result device = run({.program = bin("zqcheck"), .args = {"NUL"}, .dir = s.dir()});
     EXPECT_EQ(device.status, 2);
-    EXPECT_EQ(device.err, "NUL: cannot open: " + system_words(ERROR_NOT_SUPPORTED) + "\r\n");
+    EXPECT_EQ(device.err, "zqcheck: NUL: Not a regular file\r\n");
+    // A name that Windows refuses: a reason of its own.
+    const Result invalid = run({.program = bin("zqcheck"), .args = {"a|b"}, .dir = s.dir()});
+    EXPECT_EQ(invalid.status, 2);
+    EXPECT_EQ(invalid.err, "zqcheck: a|b: " + system_words(ERROR_INVALID_NAME) + "\r\n");
 }
 
-TEST(ZqcheckJapanese, FromLangRedirectedInShiftJis) {
+// Japanese from LANG; the report for people in the character set that it names, also when
+// redirected; the common reasons in Japanese from the catalog, whatever Windows' words are.
+TEST(ZqcheckJapanese, FromLangInItsCharacterSet) {
     Scratch s;
     s.write("zq.cfg", "SA 9\nSA 14\n");
-    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LANG=ja_JP.UTF-8"}});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, texts::crlf(texts::sjis("zq.cfg:1: replaced: SA は 2 行目で設定し直されます\n"
-                                           "zq.cfg: 2 行、指示 2、ユーザプログラム行 0、指摘 1\n")));
+    const std::string report = "zq.cfg:1: replaced: SA は 2 行目で設定し直されます\n"
+                               "zq.cfg: 2 行、指示 2、ユーザプログラム行 0、指摘 1\n";
+    const Result utf8 = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LANG=ja_JP.UTF-8"}});
+    EXPECT_EQ(utf8.status, 1);
+    EXPECT_EQ(utf8.out, texts::crlf(report));
+    const Result sjis = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LANG=ja_JP"}});
+    EXPECT_EQ(sjis.out, texts::crlf(texts::sjis(report)));
     const Result c = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP"}});
     EXPECT_EQ(c.out, "zq.cfg:1: replaced: SA by line 2\r\nzq.cfg: 2 lines, 2 directives, 0 user program lines, 1 finding\r\n")
         << "the first of LC_ALL, LC_MESSAGES and LANG that is set decides";
+    const Result missing = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = {"LANG=ja_JP.UTF-8"}});
+    EXPECT_EQ(missing.err, "zqcheck: NONE.CFG: そのようなファイルやディレクトリはありません\r\n");
 }
 
 // A name with Japanese characters and one with characters that CP932 lacks both open: the
@@ -134,7 +146,7 @@ TEST(ZqcheckNames, PathLongerThanMaxPath) {
     const Result r = run({.program = bin("zqcheck"), .args = {cfg, dir + "\\NONE.EXE"}, .dir = s.dir()});
     EXPECT_EQ(r.status, 2) << "the config read, the missing EXE named";
     EXPECT_NE(r.out.find(":1: ignored: SA 2: SA accepts"), std::string::npos) << r.out << r.err;
-    EXPECT_NE(r.err.find("NONE.EXE: cannot open: " + system_words(ERROR_FILE_NOT_FOUND)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NONE.EXE: No such file or directory\r\n"), std::string::npos) << r.err;
     // The scratch folder's own clean-up takes only short names.
     DeleteFileW(long_path(cfg).c_str());
     for (auto d = dirs.rbegin(); d != dirs.rend(); ++d) RemoveDirectoryW(long_path(*d).c_str());

@@ -67,17 +67,16 @@ TEST_P(ZqdumpUnmakeable, NamesTheField) {
 INSTANTIATE_TEST_SUITE_P(Table, ZqdumpUnmakeable, testing::ValuesIn(unmakeable_cases()),
                          [](const auto& info) { return info.param.name; });
 
-// Windows' numbers: 2 for a missing file, 336 (ERROR_DIRECTORY_NOT_SUPPORTED) for a folder.
-TEST(ZqdumpFailures, OneLineWithWindowsNumber) {
+// "zqdump: NAME: reason", the common reasons as on every host, in the user's language.
+TEST(ZqdumpFailures, OneLineWithWindowsReason) {
     Scratch s;
-    EXPECT_EQ(zqdump(s.dir()).err, "ZQ.EXE: cannot be opened (error 2)\r\n");
+    EXPECT_EQ(zqdump(s.dir()).err, "zqdump: ZQ.EXE: No such file or directory\r\n");
     std::filesystem::create_directory(s.path("ZQ.EXE"));
     const Result directory = zqdump(s.dir());
     EXPECT_EQ(directory.status, 2);
-    EXPECT_EQ(directory.err, "ZQ.EXE: cannot be opened (error 336)\r\n");
-    const Result japanese = zqdump(s.dir(), {"OTHER.EXE"}, {"LANG=ja_JP"});
-    // OTHER.EXE を開けません (エラー 2)
-    EXPECT_EQ(japanese.err, "OTHER.EXE \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1 (\x83\x47\x83\x89\x81\x5b 2)\r\n");
+    EXPECT_EQ(directory.err, "zqdump: ZQ.EXE: Is a directory\r\n");
+    const Result japanese = zqdump(s.dir(), {"OTHER.EXE"}, {"LANG=ja_JP.UTF-8"});
+    EXPECT_EQ(japanese.err, "zqdump: OTHER.EXE: そのようなファイルやディレクトリはありません\r\n");
     s.write("Z.EXE", make_exe(5000, {}));
     const Result markers = zqdump(s.dir(), {"Z.EXE"});
     EXPECT_EQ(markers.status, 3);
