@@ -101,7 +101,8 @@ void convert(Stream& s, bool last, Emit emit, Raw raw) {
 void write_to_console(Stream& s, bool last) {
     static wchar_t out[sizeof s.buf + 1];
     std::size_t n = 0;
-    convert(s, last, [&](std::uint16_t c) { out[n++] = static_cast<wchar_t>(c); }, [&](std::uint8_t) { out[n++] = 0xFFFD; });
+    const auto emit = [&](std::uint16_t c) { out[n++] = static_cast<wchar_t>(c); };
+    convert(s, last, emit, [&](std::uint8_t) { out[n++] = 0xFFFD; });
     write_wide(s, out, n);
 }
 
@@ -315,7 +316,8 @@ void console_open(Keys keys, const char* program) {
     keyboard.ended = keyboard.source == Source::none;
     if (keyboard.source != Source::console || !GetConsoleMode(keyboard.h, &keyboard.saved_mode)) return;
     load_key_map(key_map, program);
-    constexpr DWORD cooked = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+    constexpr DWORD cooked =
+        ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
     if (SetConsoleMode(keyboard.h, keyboard.saved_mode & ~cooked)) keyboard.raw = 1;
 }
 

@@ -94,7 +94,8 @@ KeyResult read_table(const wchar_t* name, std::span<char> text, bool* exists, st
     KeyResult result = done;
     if (GetFileType(h) != FILE_TYPE_DISK) result = found(KeyAction::read, KeyReason::not_regular);
     else if (!GetFileInformationByHandle(h, &info)) result = failed(KeyAction::read, last_error());
-    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) result = failed(KeyAction::read, win::error_is_directory);
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        result = failed(KeyAction::read, win::error_is_directory);
     while (result.action == KeyAction::none) {
         if (*size == text.size()) {
             result = found(KeyAction::read, KeyReason::too_large);
@@ -129,7 +130,8 @@ TablePath table_path;
 win::WidePath target;
 
 bool retry_later(int error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
 // The new table replaces the old one whole, keeping its attributes and security; someone
@@ -148,7 +150,8 @@ int replace_with(const wchar_t* temp, bool exists) {
             return 0;
         } else if ((error = last_error()) == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
             // The old table is gone already; the new one still has its temporary name.
-            return MoveFileExW(temp, target.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : last_error();
+            const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+            return MoveFileExW(temp, target.text, flags) ? 0 : last_error();
         }
         if (!retry_later(error) || attempt == 20) return error;
         Sleep(50);
@@ -199,8 +202,8 @@ KeyResult update_table() {
 KeyResult take_lock(HANDLE* lock) {
     static wchar_t name[win::path_room];
     _snwprintf(name, win::path_room, L"%ls.lock", target.text);
-    *lock = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *lock = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (*lock == INVALID_HANDLE_VALUE) return failed(KeyAction::lock, last_error());
     OVERLAPPED at{};
     if (!LockFileEx(*lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) && GetFileType(*lock) == FILE_TYPE_DISK) {

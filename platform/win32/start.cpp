@@ -31,7 +31,8 @@ const char* program_name(const char* path) {
     std::size_t n = 0;
     while (base[n] && n + 1 < sizeof name) name[n] = base[n], ++n;
     name[n] = 0;
-    if (n > 4 && (name[n - 4] == '.') && (name[n - 3] | 32) == 'e' && (name[n - 2] | 32) == 'x' && (name[n - 1] | 32) == 'e')
+    if (n > 4 && (name[n - 4] == '.') && (name[n - 3] | 32) == 'e' && (name[n - 2] | 32) == 'x' &&
+        (name[n - 1] | 32) == 'e')
         name[n - 4] = 0;
     return name;
 }

@@ -38,7 +38,8 @@ struct WidePath {
 bool wide_path(const char* name, WidePath* out);
 bool long_form(const wchar_t* name, WidePath* out);  // the same for a UTF-16 name
 
-// Error numbers of our own findings where Windows has none that fits.
+// The Windows error numbers that the layer gives its own findings: a folder, or a device,
+// where a disk file must be.
 constexpr int error_is_directory = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
 constexpr int error_not_disk_file = ERROR_NOT_SUPPORTED;
 

@@ -154,7 +154,9 @@ ConsoleResult run_at_console(const ConsoleRun& r) {
         return res;
     }
     const DWORD deadline = GetTickCount() + 15000;
-    const auto running = [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() < deadline; };
+    const auto running = [&] {
+        return WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() < deadline;
+    };
     while (r.raw && running() && (input_mode() & ENABLE_LINE_INPUT)) Sleep(10);
     size_t step = 0, searched_from = 0;
     while (step < r.steps.size() && running()) {
@@ -172,7 +174,8 @@ ConsoleResult run_at_console(const ConsoleRun& r) {
         ++step;
     }
     res.steps_done = step == r.steps.size();
-    res.ended = WaitForSingleObject(pi.hProcess, deadline > GetTickCount() ? deadline - GetTickCount() : 0) == WAIT_OBJECT_0;
+    res.ended =
+        WaitForSingleObject(pi.hProcess, deadline > GetTickCount() ? deadline - GetTickCount() : 0) == WAIT_OBJECT_0;
     if (!res.ended) TerminateProcess(pi.hProcess, 255);
     WaitForSingleObject(pi.hProcess, INFINITE);
     GetExitCodeProcess(pi.hProcess, &res.code);
@@ -266,8 +269,10 @@ TEST(ZqcodeAtTheConsole, KeyTableAndRepeats) {
 TEST(ZqcodeAtTheConsole, UnreadableKeyTable) {
     Scratch s;
     const std::vector<std::pair<Key, const char*>> keys = {{vk(VK_LEFT), "0x0008"}, {esc, "0x001b"}};
-    const ConsoleResult r = run_at_console(
-        {.program = bin("zqcode"), .dir = s.dir(), .env = {{L"PADMODE_KEYTAB", wide(s.dir())}}, .steps = one_by_one(keys)});
+    const ConsoleResult r = run_at_console({.program = bin("zqcode"),
+                                            .dir = s.dir(),
+                                            .env = {{L"PADMODE_KEYTAB", wide(s.dir())}},
+                                            .steps = one_by_one(keys)});
     EXPECT_EQ(r.code, 0u);
     const std::string said = "zqcode: cannot read the key table " + s.dir() + ": ";
     ASSERT_EQ(r.screen.substr(0, said.size()), said) << r.screen;

@@ -31,7 +31,8 @@ std::string help_text(const std::string& program, bool japanese) {
 
 std::map<std::string, std::string> files_in(const std::string& dir) {
     std::map<std::string, std::string> m;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) m[e.path().filename().string()] = read_file(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        m[e.path().filename().string()] = read_file(e.path().string());
     return m;
 }
 

@@ -27,7 +27,8 @@ plat::FileId id_of(const std::string& path) {
 }
 
 void overwrite_at(const std::string& path, long long at, const std::string& bytes) {
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE h =
+        CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     LARGE_INTEGER pos;
     pos.QuadPart = at;
     DWORD n;

@@ -124,8 +124,8 @@ Result run_once(const Run& r, const Redirect& io) {
     PROCESS_INFORMATION pi{};
     const std::wstring dir = wide(r.dir);
     const auto start = [&] {
-        return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
-                              env.data(), dir.c_str(), &si, &pi);
+        return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                              CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, env.data(), dir.c_str(), &si, &pi);
     };
     BOOL started = start();
     if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {

@@ -22,7 +22,8 @@ std::string system_words(DWORD error) {
     wchar_t words[512];
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                              MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), words, 512, nullptr);
-    while (n > 0 && (words[n - 1] == L'\r' || words[n - 1] == L'\n' || words[n - 1] == L' ' || words[n - 1] == L'.')) --n;
+    while (n > 0 && (words[n - 1] == L'\r' || words[n - 1] == L'\n' || words[n - 1] == L' ' || words[n - 1] == L'.'))
+        --n;
     return n > 0 ? narrow(std::wstring(words, n)) : "error " + std::to_string(error);
 }
 

@@ -110,9 +110,11 @@ TEST(ZqcheckJapanese, FromLangInItsCharacterSet) {
     const Result sjis = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LANG=ja_JP"}});
     EXPECT_EQ(sjis.out, texts::crlf(texts::sjis(report)));
     const Result c = run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP"}});
-    EXPECT_EQ(c.out, "zq.cfg:1: replaced: SA by line 2\r\nzq.cfg: 2 lines, 2 directives, 0 user program lines, 1 finding\r\n")
+    EXPECT_EQ(c.out,
+              "zq.cfg:1: replaced: SA by line 2\r\nzq.cfg: 2 lines, 2 directives, 0 user program lines, 1 finding\r\n")
         << "the first of LC_ALL, LC_MESSAGES and LANG that is set decides";
-    const Result missing = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = {"LANG=ja_JP.UTF-8"}});
+    const Result missing =
+        run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = {"LANG=ja_JP.UTF-8"}});
     EXPECT_EQ(missing.err, "zqcheck: NONE.CFG: そのようなファイルやディレクトリはありません\r\n");
 }
 

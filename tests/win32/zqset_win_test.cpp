@@ -162,7 +162,8 @@ TEST(ZqsetDiskFull, StatusIsWindowsNumber) {
         CloseHandle(h);
     }
     const std::string before = read_wide_named(exe);
-    const HANDLE filler = CreateFileW(wide(dir + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE filler =
+        CreateFileW(wide(dir + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const std::string block(4096, 'f');
     DWORD n;
     while (WriteFile(filler, block.data(), 4096, &n, nullptr) && n == 4096) {
