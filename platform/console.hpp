@@ -14,6 +14,11 @@ constexpr std::size_t text_length(const char* text) {
     while (text[n] != 0) ++n;
     return n;
 }
+// Bytes of the host's own, such as a file name as the system holds it: never converted as
+// Shift-JIS (a UTF-8 name stays UTF-8). On DOS the same as out_bytes and err_bytes.
+void out_host_bytes(const char* bytes, std::size_t count);
+void err_host_bytes(const char* bytes, std::size_t count);
+
 inline void out(const char* text) { out_bytes(text, text_length(text)); }
 inline void err(const char* text) { err_bytes(text, text_length(text)); }
 
@@ -28,7 +33,9 @@ bool user_is_japanese();
 
 constexpr int no_key = -1;
 
-// Waits for the next key byte (0..255), unechoed. Returns no_key at the end of input.
+// Waits for the next key byte (0..255), unechoed. Returns no_key at the end of input. On a
+// host, what standard output has gathered is written out before the wait, so that a question
+// is seen before its answer is waited for, and not lost when the run is killed meanwhile.
 int key_wait();
 
 // Takes a key byte only if one is already waiting; returns no_key when none is.

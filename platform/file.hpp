@@ -11,6 +11,8 @@ namespace plat {
 // written may match one entry of the directory regardless of letter case.
 int file_open_read(const char* name, File* file);
 int file_open_update(const char* name, File* file);  // read and write; a read-only file fails
+// For reading, a name that the user gave: used as named, without the letter-case rule.
+int file_open_exact(const char* name, File* file);
 
 // The name under which the opens above find the file: the name itself, or on a host the
 // entry of the directory that matches it regardless of letter case. Cut to cap - 1 bytes.
@@ -24,21 +26,35 @@ int file_size(File file, std::uint32_t* size);  // leaves the position at the st
 int file_flush(File file);                      // data on disk
 int file_close(File file);
 
-// What tells one file from another that has taken its name since: where the system has
-// them, its device and inode; and its size.
+// What tells one file from another that has taken its name since, and from itself after a
+// change: where the system has them, its device and inode and the times of its last data
+// change (modified) and status change (changed), as exactly as the system keeps them; and
+// its size. DOS has the size and the date and time of the last write.
+struct FileTime {
+    std::int64_t seconds;
+    std::uint32_t nanoseconds;
+};
 struct FileId {
     std::uint64_t device, inode;
     std::uint32_t size;
+    FileTime modified, changed;
 };
 int file_id(File file, FileId* id);
-bool same_file(const FileId& a, const FileId& b);
+bool same_file(const FileId& a, const FileId& b);  // every part above equal
 
-// An exclusive lock on the open file for as long as it stays open, waited for; 0 also where
-// the system has no such locks.
-int file_lock(File file);
+// An exclusive lock on an open file, kept from file_lock until lock_release, across the
+// closes and opens of the file in between: a file that is read under it stays locked until
+// it has been written. When another program holds such a lock, waiting() is called once
+// and the call waits at most lock_wait_seconds for it, then fails. 0 also where the system
+// has no such locks (DOS, where the opens' sharing modes keep other programs out).
+using Lock = int;
+constexpr unsigned lock_wait_seconds = 5;
+int file_lock(File file, void (*waiting)(), Lock* lock);
+void lock_release(Lock lock);
 
-// Room on the disk for a range of the file, before any of its bytes change; 0 also where
-// the system cannot tell beforehand.
+// Room on the disk for a range of the file, before any of its bytes change: blocks that a
+// sparse file lacks, and on file systems that share blocks between copies, blocks of the
+// file's own for the range. 0 also where the system cannot tell beforehand.
 int file_reserve(File file, std::uint32_t pos, std::uint32_t count);
 
 // Whether an error number of the opens above says that no file has the name.

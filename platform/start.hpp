@@ -14,8 +14,22 @@ enum class Keys { none, raw };
 // written out and the console restored.
 int start(int argc, char** argv, Keys keys, ProgramMain program);
 
-// While held, the signals that would end or stop the program wait: what is written between
-// hold and release is written whole. Released, a signal that came meanwhile takes effect.
-void hold_interrupts(bool held);
+// The program reads no more keys: a terminal that is in raw mode goes back to its mode
+// now, with the keys typed but not read discarded, so that Ctrl-C and the other keys that
+// send signals work again for the rest of the run.
+void keys_end();
+
+// While an InterruptsHeld lives, the signals that would end or stop the program wait: what
+// is written meanwhile is written whole. When it ends, a signal that came meanwhile takes
+// effect. Holders are not nested.
+void interrupts_hold();
+void interrupts_release();
+class InterruptsHeld {
+public:
+    InterruptsHeld() { interrupts_hold(); }
+    ~InterruptsHeld() { interrupts_release(); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
 
 }  // namespace plat

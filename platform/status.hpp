@@ -11,6 +11,8 @@ constexpr int fatal = 255;      // no size, no memory, no service, a usage error
 constexpr int cannot_open = 1;  // a file cannot be opened or read, or a marker is missing
 constexpr int read_error = 2;   // ZQ.EXE read error
 constexpr int declined = 78;    // the user said no
+// A write error whose number's low 8 bits would read as another status (EPERM's 1).
+constexpr int write_failed = 254;
 
 // ZQCHECK and ZQDUMP
 constexpr int findings = 1;        // ZQCHECK: a finding, or a marker missing

@@ -3,6 +3,8 @@
 // the store stage writes the two blocks back. The first stage that fails ends the run.
 #include "zqset/zqset.hpp"
 
+#include <algorithm>
+
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
@@ -85,15 +87,34 @@ int config_stage() {
     return result;
 }
 
-// What the load stage learnt of ZQ.EXE: the file it read, and how much of it.
+// Lines of the host's file handling, on standard error and after ZQSET's own lines.
+// ZQ.EXE を他のプログラムが使用中です。終わるのを待っています。
+constexpr const char* in_use = "Another program is using ZQ.EXE: waiting until it is done\n";
+// ZQ.EXE は一部だけ更新されたままです。元のバイトを書き戻せませんでした。
+constexpr const char* half_updated = "ZQ.EXE is left half-updated: its old bytes could not be written back\n";
+
+// What the load stage learnt of ZQ.EXE: the file it read, and how much of it. The lock
+// taken before the load is held until the store has ended.
 struct Loaded {
     plat::FileId id;
     std::uint32_t length;
+    plat::Lock lock;
 };
+
+// Called when the lock is not free: what is written so far goes out before the wait.
+void say_waiting() {
+    plat::out_flush();
+    plat::err(in_use);
+}
 
 int load_stage(Loaded* loaded) {
     plat::File file;
     if (plat::file_open_read(exe_name, &file) != 0) {
+        plat::out(open_error);
+        return status::cannot_open;
+    }
+    if (plat::file_lock(file, say_waiting, &loaded->lock) != 0) {
+        plat::file_close(file);
         plat::out(open_error);
         return status::cannot_open;
     }
@@ -120,49 +141,121 @@ int locate_stage(std::uint32_t length, settings::Found* found) {
     return found->attr && found->user ? status::success : status::cannot_open;
 }
 
-// Both blocks in the order of their positions: where one lies inside the other (a marker in
-// a copied text), the later copy is the one that the image holds there.
+// A block's range of ZQ.EXE, and the bytes that the file holds there before the store.
 struct Range {
     std::uint32_t at, size;
+    std::uint8_t* old;
 };
 
-int write_blocks(plat::File file, const settings::Found& found) {
+std::uint8_t old_bytes[settings::attr_size + settings::user_size];
+
+// Both blocks in the order of their positions: where one lies inside the other (a marker in
+// a copied text), the later copy is the one that the image holds there.
+void block_ranges(const settings::Found& found, Range ranges[2]) {
+    const Range attr{found.attr_at, settings::attr_size, old_bytes};
+    const Range user{found.user_at, settings::user_size, old_bytes + settings::attr_size};
     const bool attr_first = found.attr_at <= found.user_at;
-    const Range first = attr_first ? Range{found.attr_at, settings::attr_size} : Range{found.user_at, settings::user_size};
-    const Range second = attr_first ? Range{found.user_at, settings::user_size} : Range{found.attr_at, settings::attr_size};
-    int error = plat::file_reserve(file, first.at, first.size);
-    if (error == 0) error = plat::file_reserve(file, second.at, second.size);
-    if (error == 0) error = plat::image_store(file, first.at, first.size);
-    if (error == 0) error = plat::image_store(file, second.at, second.size);
-    if (error == 0) error = plat::file_flush(file);
+    ranges[0] = attr_first ? attr : user;
+    ranges[1] = attr_first ? user : attr;
+}
+
+// The file's bytes in a range now, when a roll-back checks what a failed write changed.
+std::uint8_t now_bytes[settings::user_size];
+
+bool holds_old_bytes(plat::File file, const Range& r) {
+    std::size_t got = 0;
+    return plat::file_read_at(file, r.at, now_bytes, r.size, &got) == 0 && got == r.size &&
+           std::equal(now_bytes, now_bytes + r.size, r.old);
+}
+
+// Puts back the old bytes of each range whose write has begun and that no longer holds them
+// (a write that failed may have written part of its range, or nothing), through the image,
+// which is not needed any more; false when that fails too.
+bool roll_back(plat::File file, const Range ranges[2], int begun) {
+    bool put_back = false;
+    for (int i = begun - 1; i >= 0; --i) {
+        if (holds_old_bytes(file, ranges[i])) continue;
+        plat::image_copy_in(ranges[i].at, ranges[i].old, ranges[i].size);
+        if (plat::image_store(file, ranges[i].at, ranges[i].size) != 0) return false;
+        put_back = true;
+    }
+    return !put_back || plat::file_flush(file) == 0;
+}
+
+// The bytes that the file holds in both ranges before the store, for a roll-back.
+bool read_old_bytes(plat::File file, const Range ranges[2]) {
+    for (int i = 0; i < 2; ++i) {
+        std::size_t got = 0;
+        if (plat::file_read_at(file, ranges[i].at, ranges[i].old, ranges[i].size, &got) != 0 || got != ranges[i].size)
+            return false;
+    }
+    return true;
+}
+
+// Room for both ranges first, so that a full disk changes nothing; a write that fails all
+// the same has its range and the one before put back.
+int write_blocks(plat::File file, const Range ranges[2]) {
+    int error = plat::file_reserve(file, ranges[0].at, ranges[0].size);
+    if (error == 0) error = plat::file_reserve(file, ranges[1].at, ranges[1].size);
+    int begun = 0;  // ranges whose write has begun
+    while (error == 0 && begun < 2) {
+        error = plat::image_store(file, ranges[begun].at, ranges[begun].size);
+        ++begun;
+    }
+    const bool stored = error == 0;
+    if (stored) error = plat::file_flush(file);
+    if (error != 0) plat::out(write_error);
+    if (!stored && !roll_back(file, ranges, begun)) plat::out(half_updated);
     return error;
 }
 
-// Only the two block ranges are written, into the file that the load stage read, under a
-// lock, with the signals that would end the program held until the data is on disk.
+// A write error's status is its number, low 8 bits, unless those read as a status that says
+// something else (that ZQ.EXE was updated, or not written at all): EPERM's 1, ENOENT's 2.
+int write_status(int error) {
+    const int low = error & 0xFF;
+    switch (low) {
+    case status::success:
+    case status::cannot_open:
+    case status::read_error:
+    case status::declined:
+    case status::fatal:
+        return status::write_failed;
+    default:
+        return low;
+    }
+}
+
+// Only the two block ranges are written, into the file that the load stage read, unchanged
+// since, with the signals that would end the program held until the data is on disk.
 int store_stage(const Loaded& loaded, const settings::Found& found) {
     plat::File file;
     plat::FileId now;
-    bool opened = plat::file_open_update(exe_name, &file) == 0;
-    if (opened && (plat::file_lock(file) != 0 || plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id))) {
-        plat::file_close(file);
-        opened = false;
-    }
-    if (!opened) {
+    Range ranges[2];
+    block_ranges(found, ranges);
+    if (plat::file_open_update(exe_name, &file) != 0) {
         plat::out(open_error);
         plat::image_release();
         return status::cannot_open;
     }
-    plat::hold_interrupts(true);
-    int error = write_blocks(file, found);
-    const int closed = plat::file_close(file);
-    if (error == 0) error = closed;
+    int result = status::success;
+    if (plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id)) {
+        plat::out(open_error);
+        result = status::cannot_open;
+    } else if (!read_old_bytes(file, ranges)) {
+        plat::out(read_error);
+        result = status::read_error;
+    } else {
+        const plat::InterruptsHeld held;
+        int error = write_blocks(file, ranges);
+        const int closed = plat::file_close(file);
+        if (error == 0 && closed != 0) plat::out(write_error);
+        if (error == 0) error = closed;
+        plat::image_release();
+        return error == 0 ? status::success : write_status(error);
+    }
+    plat::file_close(file);
     plat::image_release();
-    if (error != 0) plat::out(write_error);
-    plat::hold_interrupts(false);
-    if (error == 0) return status::success;
-    // The status is the error number's low 8 bits; one that reads as 0 must not pass as success.
-    return (error & 0xFF) != 0 ? (error & 0xFF) : status::fatal;
+    return result;
 }
 
 }  // namespace
@@ -170,14 +263,17 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
 int run(int, char**) {
     reset(blocks);
     for (const char* text : banner) plat::out(text);
-    if (!answer_is_yes()) return status::declined;
+    const bool yes = answer_is_yes();
+    plat::keys_end();
+    if (!yes) return status::declined;
     plat::out(updating);
-    Loaded loaded{};
+    Loaded loaded{{}, 0, -1};
     settings::Found found{};
     int result = config_stage();
     if (result == status::success) result = load_stage(&loaded);
     if (result == status::success) result = locate_stage(loaded.length, &found);
     if (result == status::success) result = store_stage(loaded, found);
+    plat::lock_release(loaded.lock);
     return result;
 }
 

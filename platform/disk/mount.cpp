@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,7 +53,7 @@ int write_file(std::uint64_t pos, const std::uint8_t* bytes, std::size_t count) 
 
 // The file of a mounted directory, opened. Handles are negative, so never a descriptor.
 struct Open {
-    bool used, update, written, stamped, locked;
+    bool used, update, written, stamped;
     fat::Entry entry;
     fat::Cursor cursor;
     std::uint32_t pos;
@@ -104,7 +102,7 @@ int open_file(const char* name, bool update, File* file) {
     if (fat::check_chain(the_volume, e.first, e.size).fault != fat::Fault::none) return EIO;
     for (int i = 0; i < slots; ++i) {
         if (opened[i].used) continue;
-        opened[i] = Open{true, update, false, false, false, e, fat::cursor(e.first), 0};
+        opened[i] = Open{true, update, false, false, e, fat::cursor(e.first), 0};
         *file = first_handle - i;
         return 0;
     }
@@ -192,40 +190,34 @@ int size_of(File file, std::uint32_t* size) {
     return 0;
 }
 
-// The image file itself tells whether anything changed: its device, inode and times.
+// The image file itself tells whether anything changed since: its device, inode and times,
+// which any write into it moves on.
 int id_of(File file, FileId* id) {
     const Open& f = *slot(file);
     struct stat st;
     if (fstat(image_fd, &st) != 0) return errno;
-    *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), f.entry.size};
+    *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), f.entry.size,
+                 {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)},
+                 {st.st_ctim.tv_sec, static_cast<std::uint32_t>(st.st_ctim.tv_nsec)}};
     return 0;
 }
 
-int lock(File file) {
-    Open& f = *slot(file);
-    while (flock(image_fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
-    }
-    f.locked = true;
-    return 0;
+// The image file's lock, as a host file's: what another program that locks the image
+// (mtools does) leaves alone. It is taken on an open of its own, which lock_release closes.
+int lock(File, void (*waiting)(), Lock* lock) {
+    const int fd = open(image_path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && (st.st_dev != image_stat.st_dev || st.st_ino != image_stat.st_ino)) error = ENOENT;
+    if (error == 0) error = file_lock(fd, waiting, lock);
+    close(fd);
+    return error;
 }
 
 // Room in the image file for the runs of a range, as for a host file.
 int reserve(File file, std::uint32_t pos, std::uint32_t count) {
-    Open& f = *slot(file);
-    rlimit limit;
-    const bool limited = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    return each_run(f, pos, count, [&](std::uint64_t at, std::size_t k) {
-        if (limited && at + k > limit.rlim_cur) return EFBIG;
-#ifdef FALLOC_FL_KEEP_SIZE
-        while (fallocate(image_fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(at), static_cast<off_t>(k)) != 0) {
-            if (errno == EINTR) continue;
-            return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
-        }
-#endif
-        return 0;
-    });
+    return each_run(*slot(file), pos, count, [](std::uint64_t at, std::size_t k) { return host::reserve(image_fd, at, k); });
 }
 
 // The directory entry of a file that was written: the local time and the archive bit.
@@ -258,8 +250,7 @@ int flush(File file) {
 
 int close_file(File file) {
     Open& f = *slot(file);
-    int error = f.written && !f.stamped ? stamp(f) : 0;
-    if (f.locked && flock(image_fd, LOCK_UN) != 0 && error == 0) error = errno;
+    const int error = f.written && !f.stamped ? stamp(f) : 0;
     f.used = false;
     return error;
 }

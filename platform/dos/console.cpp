@@ -128,6 +128,10 @@ void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, by
 
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+void out_host_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
+
+void err_host_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
+
 int out_flush() {
     drain(out_stream);
     return out_stream.error;

@@ -1,6 +1,8 @@
 // Files on DOS: what needs no INT 21h call. The calls are in file.S.
 #include "platform/file.hpp"
 
+#include "platform/dos/dos.hpp"
+
 namespace plat {
 
 // DOS matches names itself, without regard to letter case: the name is the one to show.
@@ -11,12 +13,28 @@ void file_resolve(const char* name, char* found, std::size_t cap) {
     found[i] = 0;
 }
 
-// DOS has no inodes: the size is what tells.
-int file_id(File file, FileId* id) { return file_size(file, &id->size); }
-bool same_file(const FileId& a, const FileId& b) { return a.size == b.size; }
+// DOS matches every name without regard to letter case.
+int file_open_exact(const char* name, File* file) { return file_open_read(name, file); }
 
-// The open's sharing mode keeps other programs out.
-int file_lock(File) { return 0; }
+// DOS has no inodes: the size and the time of the last write (5700h: CX the time, DX the
+// date, to two seconds) are what tell.
+// Only these two parts are set and compared.
+int file_id(File file, FileId* id) {
+    dos::Regs r{0x5700, static_cast<std::uint16_t>(file), 0, 0};
+    if (dos::call(r)) return r.ax;
+    id->modified.seconds = static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+    return file_size(file, &id->size);
+}
+bool same_file(const FileId& a, const FileId& b) {
+    return a.size == b.size && a.modified.seconds == b.modified.seconds;
+}
+
+// The opens' sharing modes keep other programs out.
+int file_lock(File, void (*)(), Lock* lock) {
+    *lock = -1;
+    return 0;
+}
+void lock_release(Lock) {}
 
 // DOS says that a disk is full only when a write falls short.
 int file_reserve(File, std::uint32_t, std::uint32_t) { return 0; }

@@ -44,7 +44,12 @@ int split_tail(char* words) {
 }  // namespace
 
 // BREAK is off for the whole run (crt0): nothing interrupts a write.
-void hold_interrupts(bool) {}
+void interrupts_hold() {}
+void interrupts_release() {}
+
+// Binary mode stays on for the run: DOS would otherwise check for Ctrl-C while it writes to
+// the console. Nothing waits after the last key (an open that is refused fails at once).
+void keys_end() {}
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     const bool raw = keys == Keys::raw;

@@ -97,6 +97,16 @@ void write_text(Stream& s, const char* bytes, size_t count) {
     if (s.immediate) drain(s, false);
 }
 
+// What the stream holds goes out converted first; these bytes then join it as they are.
+void write_unconverted(Stream& s, const char* bytes, size_t count) {
+    if (!s.to_utf8) return write_text(s, bytes, count);
+    drain(s, true);
+    s.to_utf8 = false;
+    write_text(s, bytes, count);
+    drain(s, true);
+    s.to_utf8 = true;
+}
+
 void open_stream(Stream& s, bool utf8_display) {
     s.terminal = isatty(s.fd);
     s.immediate = s.immediate || s.terminal;
@@ -208,16 +218,13 @@ void console_flush() {
     drain(err_stream, true);
 }
 
-void err_host_bytes(const char* text) {
-    Stream& s = err_stream;
-    drain(s, true);
-    const bool conversion = s.to_utf8;
-    s.to_utf8 = false;
-    write_text(s, text, text_length(text));
-    s.to_utf8 = conversion;
-}
+void err_host_bytes(const char* text) { plat::err_host_bytes(text, text_length(text)); }
 
 }  // namespace host
+
+void out_host_bytes(const char* bytes, std::size_t count) { write_unconverted(out_stream, bytes, count); }
+
+void err_host_bytes(const char* bytes, std::size_t count) { write_unconverted(err_stream, bytes, count); }
 
 void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, bytes, count); }
 
@@ -238,6 +245,7 @@ bool user_is_japanese() {
 }
 
 int key_wait() {
+    if (keyboard.head == keyboard.tail && !keyboard.ended) drain(out_stream, false);
     while (keyboard.head == keyboard.tail) {
         if (keyboard.ended) return no_key;
         read_character();

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/posix/host.hpp"
@@ -47,11 +48,11 @@ bool find_ignoring_case(const char* name, char* found, size_t cap) {
     return matches == 1;
 }
 
-int open_regular(const char* name, int flags, bool needs_write_permission, File* file) {
+int open_regular(const char* name, int flags, bool needs_write_permission, bool any_case, File* file) {
     // O_NONBLOCK keeps a FIFO from blocking the open; such a file is refused below.
     flags |= O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd = open(name, flags);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && any_case) {
         char found[256];
         if (find_ignoring_case(name, found, sizeof found)) fd = open(found, flags);
         else errno = ENOENT;
@@ -73,6 +74,19 @@ int open_regular(const char* name, int flags, bool needs_write_permission, File*
     return 0;
 }
 
+#ifdef FALLOC_FL_KEEP_SIZE
+// 0 also where the file system does not know the mode (EINVAL: an old kernel's answer to an
+// unknown flag), since it then cannot tell beforehand.
+int allocate(int file, int mode, std::uint64_t pos, std::uint64_t count) {
+    while (fallocate(file, mode, static_cast<off_t>(pos), static_cast<off_t>(count)) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EOPNOTSUPP || errno == ENOSYS || (errno == EINVAL && mode != FALLOC_FL_KEEP_SIZE)) return 0;
+        return errno;
+    }
+    return 0;
+}
+#endif
+
 }  // namespace
 
 void file_resolve(const char* name, char* found, std::size_t cap) {
@@ -88,11 +102,16 @@ void file_resolve(const char* name, char* found, std::size_t cap) {
 
 int file_open_read(const char* name, File* file) {
     if (host::other_files) return host::other_files->open(name, false, file);
-    return open_regular(name, O_RDONLY, false, file);
+    return open_regular(name, O_RDONLY, false, true, file);
 }
 int file_open_update(const char* name, File* file) {
     if (host::other_files) return host::other_files->open(name, true, file);
-    return open_regular(name, O_RDWR, true, file);
+    return open_regular(name, O_RDWR, true, true, file);
+}
+// A FAT name has no letter case: inside an image a given name is looked up as any other.
+int file_open_exact(const char* name, File* file) {
+    if (host::other_files) return host::other_files->open(name, false, file);
+    return open_regular(name, O_RDONLY, false, false, file);
 }
 
 int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
@@ -145,40 +164,73 @@ int file_id(File file, FileId* id) {
     if (fstat(file, &st) != 0) return errno;
     if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) return EFBIG;
     *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                 static_cast<std::uint32_t>(st.st_size)};
+                 static_cast<std::uint32_t>(st.st_size),
+                 {st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)},
+                 {st.st_ctim.tv_sec, static_cast<std::uint32_t>(st.st_ctim.tv_nsec)}};
     return 0;
 }
 
 bool same_file(const FileId& a, const FileId& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size;
+    const auto same_time = [](const FileTime& x, const FileTime& y) {
+        return x.seconds == y.seconds && x.nanoseconds == y.nanoseconds;
+    };
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
 }
 
-int file_lock(File file) {
-    if (other(file)) return host::other_files->lock(file);
-    while (flock(file, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
+// flock waits without a bound, so a held lock is asked for again at short intervals. The
+// lock belongs to a descriptor of its own, which outlives the caller's close of the file.
+int file_lock(File file, void (*waiting)(), Lock* lock) {
+    if (other(file)) return host::other_files->lock(file, waiting, lock);
+    const int fd = fcntl(file, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return errno;
+    constexpr long step_ms = 50;
+    for (long waited_ms = 0;; waited_ms += step_ms) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == ENOLCK || error == EOPNOTSUPP) break;  // no locks here: none to wait for
+        if (error != EWOULDBLOCK || waited_ms >= static_cast<long>(lock_wait_seconds) * 1000) {
+            close(fd);
+            return error;
+        }
+        if (waited_ms == 0 && waiting) waiting();
+        const timespec step{0, step_ms * 1000000};
+        nanosleep(&step, nullptr);
     }
+    *lock = fd;
     return 0;
+}
+
+void lock_release(Lock lock) {
+    if (lock >= 0) close(lock);
 }
 
 int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
     if (other(file)) return host::other_files->reserve(file, pos, count);
+    return host::reserve(file, pos, count);
+}
+
+int host::reserve(int file, std::uint64_t pos, std::uint64_t count) {
     // A write beyond the file size limit would fail after the bytes before it had changed.
     rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<unsigned long long>(pos) + count > limit.rlim_cur)
+        pos + count > limit.rlim_cur)
         return EFBIG;
 #ifdef FALLOC_FL_KEEP_SIZE
-    // Allocates what a sparse file lacks in the range and changes no byte of it.
-    while (fallocate(file, FALLOC_FL_KEEP_SIZE, pos, count) != 0) {
-        if (errno == EINTR) continue;
-        return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
-    }
+    // Blocks that the file shares with a copy (a reflink, as cp makes on XFS) are copied
+    // when they are first overwritten, and that copy can find the disk full half-way
+    // through the store: the range gets blocks of its own first. Then what a sparse file
+    // lacks in the range is allocated. Neither changes a byte.
+#ifdef FALLOC_FL_UNSHARE_RANGE
+    if (const int error = allocate(file, FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE, pos, count); error != 0)
+        return error;
+#endif
+    return allocate(file, FALLOC_FL_KEEP_SIZE, pos, count);
 #else
     (void)file, (void)pos, (void)count;
-#endif
     return 0;
+#endif
 }
 
 bool file_missing(int error) { return error == ENOENT; }

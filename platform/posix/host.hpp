@@ -26,6 +26,9 @@ void terminal_resume();   // raw, when in the foreground
 void terminal_suspend();  // its mode as found, while the program is stopped
 void terminal_restore();  // its mode as found, for good
 
+// file_reserve for bytes [pos, pos + count) of a descriptor's file, of any size.
+int reserve(int fd, uint64_t pos, uint64_t count);
+
 // Whether the terminal at fd turns each LF it is sent into CR LF now.
 bool terminal_adds_cr(int fd);
 
@@ -41,7 +44,7 @@ struct OtherFiles {
     int (*write_at)(File file, uint32_t pos, const uint8_t* bytes, size_t count);
     int (*size)(File file, uint32_t* size);
     int (*id)(File file, FileId* id);
-    int (*lock)(File file);
+    int (*lock)(File file, void (*waiting)(), Lock* lock);  // released by lock_release
     int (*reserve)(File file, uint32_t pos, uint32_t count);
     int (*flush)(File file);
     int (*close)(File file);

@@ -203,7 +203,7 @@ int write_table(const Table& t, const std::string& dir, const OldTable& old) {
     text += t.others;
     char temp[PATH_MAX + temp_suffix + 1];
     snprintf(temp, sizeof temp, "%s.XXXXXX", target);
-    hold_interrupts(true);
+    const InterruptsHeld held;
     const int fd = mkostemp(temp, O_CLOEXEC);
     int error = fd < 0 ? errno : host::write_all(fd, text.data(), text.size());
     if (error == 0) error = take_owner_and_mode(fd, dir, old);
@@ -211,7 +211,6 @@ int write_table(const Table& t, const std::string& dir, const OldTable& old) {
     if (fd >= 0 && close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temp, target) != 0) error = errno;
     if (error != 0 && fd >= 0) unlink(temp);
-    hold_interrupts(false);
     return error;
 }
 

@@ -98,17 +98,17 @@ bool utf8_terminal() {
 }  // namespace
 
 // Every signal but those that a fault raises, which cannot wait.
-void hold_interrupts(bool held) {
-    if (!held) {
-        sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
-        return;
-    }
+void interrupts_hold() {
     sigset_t set;
     sigfillset(&set);
     constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
     for (int sig : faults) sigdelset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
 }
+
+void interrupts_release() { sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr); }
+
+void keys_end() { host::terminal_restore(); }
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     ignore_output_signals();

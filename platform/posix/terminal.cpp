@@ -26,12 +26,12 @@ bool same_terminal(int a, int b) {
 
 // With SIGTTOU held, a process that has been put into the background meanwhile can still
 // put back the mode it changed, instead of being stopped.
-void set_mode(int fd, const termios& mode) {
+void set_mode(int fd, const termios& mode, int when) {
     sigset_t ttou, before;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
-    tcsetattr(fd, TCSADRAIN, &mode);
+    tcsetattr(fd, when, &mode);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -59,22 +59,24 @@ void terminal_resume() {
         raw.c_cc[VTIME] = 0;
         if (output_here) raw.c_oflag &= ~OPOST;
     }
-    set_mode(fd, raw);
+    set_mode(fd, raw, TCSADRAIN);
     is_raw = 1;
 }
 
 void terminal_suspend() {
     const int fd = keys_fd;
     if (fd < 0 || !is_raw) return;
-    set_mode(fd, saved);
+    set_mode(fd, saved, TCSADRAIN);  // the keys typed meanwhile are for after the stop
     is_raw = 0;
 }
 
 // The terminal is forgotten first, so that a SIGCONT meanwhile cannot make it raw again.
+// What was typed and not read is discarded (TCSAFLUSH), so that the rest of a key's bytes
+// (an arrow key's "[A") does not reach the shell.
 void terminal_restore() {
     const int fd = keys_fd;
     keys_fd = -1;
-    if (fd >= 0 && is_raw) set_mode(fd, saved);
+    if (fd >= 0 && is_raw) set_mode(fd, saved, TCSAFLUSH);
     is_raw = 0;
 }
 

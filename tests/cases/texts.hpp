@@ -22,6 +22,10 @@ inline const std::string updating =
 inline const std::string open_error = "ZQ.EXE open error\n";
 inline const std::string read_error = "ZQ.EXE read error\n";
 inline const std::string write_error = "ZQ.EXE write error\n";
+// ZQSET on a host: the wait for another program's lock (standard error), and a write that
+// could not be undone.
+inline const std::string in_use = "Another program is using ZQ.EXE: waiting until it is done\n";
+inline const std::string half_updated = "ZQ.EXE is left half-updated: its old bytes could not be written back\n";
 // ZQ.EXE ファイルサイズ取得エラー
 inline const std::string size_error =
     "ZQ.EXE \x83\x74\x83\x40\x83\x43\x83\x8b\x83\x54\x83\x43\x83\x59\x8e\xe6\x93\xbe\x83\x47"

@@ -33,7 +33,7 @@
 #  12  count of opens, then up to 8 open modes (AL of 3Dh)
 #  21  handle 0's device information at the chosen call
 #  22  count of file calls (42h seek, 40h write, 68h commit on handles above 4), then up
-#      to 12 of them, 6 bytes each: AH, AL, CX, DX
+#      to 20 of them, 6 bytes each: AH, AL, CX, DX
 # PROBE ends with the program's exit status (250: it could not be run, 252: PROBE.BIN could
 # not be written, 253: bad arguments).
         .code16
@@ -328,7 +328,7 @@ note_open:
 note_file_call:
         pushw   %bx
         movb    %cs:result + 22, %bl
-        cmpb    $12, %bl
+        cmpb    $20, %bl
         jae     1f
         incb    %cs:result + 22
         xorb    %bh, %bh
@@ -451,7 +451,7 @@ result:     .byte 0, 0xff, 0, 0xff, 0, 0xff, 0, 0, 0, 0, 0, 0, 0
             .skip 8
             .byte 0
             .byte 0
-            .skip 12 * 6
+            .skip 20 * 6
 result_end:
 
         .section .bss

@@ -65,7 +65,7 @@ struct ProbeReport {
         std::uint8_t ah, al;
         std::uint16_t cx, dx;
     };
-    std::vector<FileCall> file_calls;  // 42h, 40h and 68h on handles above 4, the first 12
+    std::vector<FileCall> file_calls;  // 42h, 40h and 68h on handles above 4, the first 20
 };
 
 // The writes among the file calls: where each one went and how many bytes it asked for,
@@ -89,7 +89,7 @@ inline std::vector<Write> writes(const ProbeReport& r, bool* committed) {
 
 inline std::optional<ProbeReport> read_probe(const std::string& dir) {
     const std::string b = read_file(dir + "/PROBE.BIN");
-    if (b.size() != 23 + 12 * 6) return std::nullopt;
+    if (b.size() != 23 + 20 * 6) return std::nullopt;
     const auto u = [&](size_t i) { return static_cast<std::uint8_t>(b[i]); };
     ProbeReport r{};
     r.reached = u(0);
@@ -107,7 +107,7 @@ inline std::optional<ProbeReport> read_probe(const std::string& dir) {
     r.extended_errors = u(11);
     for (size_t i = 0; i < u(12) && i < 8; ++i) r.open_modes.push_back(u(13 + i));
     const auto word = [&](size_t i) { return static_cast<std::uint16_t>(u(i) | u(i + 1) << 8); };
-    for (size_t i = 0; i < u(22) && i < 12; ++i)
+    for (size_t i = 0; i < u(22) && i < 20; ++i)
         r.file_calls.push_back({u(23 + 6 * i), u(24 + 6 * i), word(25 + 6 * i), word(27 + 6 * i)});
     return r;
 }

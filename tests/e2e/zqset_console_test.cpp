@@ -58,6 +58,17 @@ const TypedCase typed_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(typed_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An arrow key as the answer's neighbour: its other bytes are not read, and must not be left
+// for the shell to read as a line of its own ("[A").
+TEST(ZqsetTerminal, KeysTypedAfterTheAnswerAreDiscarded) {
+    Scratch s;
+    const Result r = run(at_terminal(s, {{prompt, "y\x1b[A"}}));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.terminal_restored);
+    EXPECT_EQ(r.unread_input, 0);
+}
+
 TEST(ZqsetTerminal, Utf8TerminalShowsUtf8AndTypesShiftJis) {
     const std::string banner_utf8 =
         "ZQSET.EXE ZQ Configulation utility Ver 1.10\r\n"

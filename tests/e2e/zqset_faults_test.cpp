@@ -22,7 +22,7 @@ struct Fault {
     const char* inject;  // strace -e inject=... on calls that use ZQ.EXE
     std::string message;
     int status;
-    bool unchanged;  // a write that fails part-way has already changed the file
+    bool unchanged;  // false: the file keeps what a write that cannot be undone changed
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -34,7 +34,11 @@ const Fault faults[] = {
     {"store_open_fails", "openat:error=EACCES:when=2", texts::open_error, 1, true},
     {"disk_full", "pwrite64:error=ENOSPC:when=1", texts::write_error, 28, true},
     {"no_room_reserved", "fallocate:error=ENOSPC:when=2", texts::write_error, 28, true},
-    {"write_fails_part_way", "pwrite64:error=EIO:when=2", texts::write_error, 5, false},
+    {"old_bytes_unreadable", "pread64:error=EIO:when=1", texts::read_error, 2, true},
+    {"write_fails_part_way", "pwrite64:error=EIO:when=2", texts::write_error, 5, true},
+    {"write_and_its_undoing_fail", "pwrite64:error=EIO:when=2+", texts::write_error + texts::half_updated, 5, false},
+    {"not_permitted_part_way", "pwrite64:error=EPERM:when=2", texts::write_error, 254, true},
+    {"never_permitted", "pwrite64:error=EPERM", texts::write_error, 254, true},
     {"flush_fails", "fdatasync:error=EIO", texts::write_error, 5, false},
     {"close_fails", "close:error=EIO:when=2", texts::write_error, 5, false},
 };

@@ -33,6 +33,7 @@ struct SwapCase {
     const char* name;
     const char* command;  // run in the scratch directory at the store's open
     const char* written;  // the file that must hold the patched image, or null: none is written
+    const char* before = "true";  // run there before the run
 };
 
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
@@ -50,6 +51,7 @@ TEST_P(SameFileOrNone, StoreWritesOnlyTheFileThatWasRead) {
     s.write("other.exe", other);
     ASSERT_EQ(mkdir(s.path("elsewhere").c_str(), 0755), 0);
     s.write("elsewhere/target.exe", other);
+    ASSERT_EQ(system(("cd " + s.dir() + " && " + c.before).c_str()), 0);
 
     const Result r = run(hooked(s, "open_rw", c.command));
     ASSERT_FALSE(r.timed_out);
@@ -75,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Swaps, SameFileOrNone, testing::Values(
     SwapCase{"symlink_to_another_file", "mv ZQ.EXE old.exe && ln -s elsewhere/target.exe ZQ.EXE", nullptr},
     SwapCase{"grown_by_a_byte", "printf x >>ZQ.EXE", nullptr},
     SwapCase{"copied_back_in_place", "cp ZQ.EXE old.exe && mv old.exe ZQ.EXE", nullptr},
-    SwapCase{"symlink_to_the_same_file", "mv ZQ.EXE old.exe && ln -s old.exe ZQ.EXE", "old.exe"}),
+    SwapCase{"rewritten_in_place", "cat other.exe >ZQ.EXE", nullptr},
+    SwapCase{"rewritten_with_its_times_put_back", "touch -r ZQ.EXE old.exe && cat other.exe >ZQ.EXE && touch -r old.exe ZQ.EXE && rm old.exe", nullptr},
+    SwapCase{"renamed_behind_a_symlink", "mv ZQ.EXE old.exe && ln -s old.exe ZQ.EXE", nullptr},
+    SwapCase{"symlink_kept", "true", "old.exe", "mv ZQ.EXE old.exe && ln -s old.exe ZQ.EXE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two runs at once: a second run starts between the first run's two block writes and has
@@ -208,6 +213,84 @@ TEST(ZqsetStore, FileSizeLimitIsAWriteError) {
         EXPECT_EQ(r.out, crlf(texts::zqset_banner + texts::updating + texts::write_error));
         EXPECT_TRUE(s.read("ZQ.EXE") == before) << limit;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zqtest;
+using texts::crlf;
+
+// Another program that holds ZQ.EXE's lock for a while, then runs a command under it; it
+// has the lock when the constructor returns.
+class LockHolder {
+public:
+    LockHolder(const Scratch& s, int seconds, const std::string& then = "true") : s_(s) {
+        const std::string command = "cd " + s.dir() + " && (flock -x ZQ.EXE sh -c 'echo $$ >holder.pid; sleep " +
+                                    std::to_string(seconds) + "; " + then + "' >/dev/null 2>&1 &)";
+        if (system(command.c_str()) != 0) return;
+        for (int i = 0; i < 500 && !s.exists("holder.pid"); ++i) usleep(10000);
+        usleep(20000);  // the pid is written once the lock is held
+        holding_ = s.exists("holder.pid");
+    }
+    ~LockHolder() {
+        if (holding_) kill(atoi(s_.read("holder.pid").c_str()), SIGKILL);
+    }
+    bool holding() const { return holding_; }
+
+private:
+    const Scratch& s_;
+    bool holding_ = false;
+};
+
+// A lock held longer than ZQSET waits: said on standard error, then nothing is written.
+TEST(ZqsetLock, GivesUpOnALockThatIsNotReleased) {
+    Scratch s;
+    make_case_files(patched_case(), s.dir());
+    const std::string before = s.read("ZQ.EXE");
+    const LockHolder holder(s, 60);
+    ASSERT_TRUE(holder.holding());
+    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = "y", .timeout_ms = 20000});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, crlf(texts::zqset_banner + texts::updating + texts::open_error));
+    EXPECT_EQ(r.err, crlf(texts::in_use));
+    EXPECT_TRUE(s.read("ZQ.EXE") == before);
+}
+
+// The holder rewrites ZQ.EXE in place with other bytes before it lets go: ZQSET reads the
+// file only once it has the lock, and patches the new bytes as a run on them alone does.
+TEST(ZqsetLock, ReadsTheFileOnlyUnderTheLock) {
+    Scratch s, alone;
+    make_case_files(patched_case(), s.dir());
+    const std::string other = make_exe(s.read("ZQ.EXE").size(), {{Marker::attr, 2000}, {Marker::user, 5000}}, 7);
+    s.write("other.exe", other);
+    make_case_files(patched_case(), alone.dir());
+    alone.write("ZQ.EXE", other);
+    ASSERT_EQ(run({.program = bin("zqset"), .dir = alone.dir(), .input = "y"}).status, 0);
+    const LockHolder holder(s, 1, "cat other.exe >ZQ.EXE");
+    ASSERT_TRUE(holder.holding());
+    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = "y"});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, crlf(texts::in_use));
+    const std::string after = s.read("ZQ.EXE"), expected = alone.read("ZQ.EXE");
+    EXPECT_TRUE(after == expected) << first_difference(after, expected);
+}
+
+// The terminal is raw only for the answer: Ctrl-C ends the wait for the lock.
+TEST(ZqsetLock, CtrlCEndsTheWaitAtATerminal) {
+    Scratch s;
+    make_case_files(patched_case(), s.dir());
+    const std::string before = s.read("ZQ.EXE");
+    const LockHolder holder(s, 60);
+    ASSERT_TRUE(holder.holding());
+    const Result r = run(at_terminal(bin("zqset"), s.dir(), {{"( Y / N )\r\n", "y"}, {crlf(texts::updating), "\x03"}}));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_TRUE(r.terminal_restored);
+    EXPECT_TRUE(s.read("ZQ.EXE") == before);
 }
 
 }  // namespace

@@ -254,6 +254,7 @@ Result run_pty(const Run& r) {
     termios after;
     tcgetattr(slave, &after);
     res.terminal_restored = same_mode(before, after);
+    ioctl(slave, FIONREAD, &res.unread_input);
     close(master);
     close(slave);
     close(err[0]);

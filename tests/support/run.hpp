@@ -51,6 +51,7 @@ struct Result {
     bool timed_out = false;
     bool steps_done = false;             // pty: every step's text appeared and was answered
     bool terminal_restored = true;       // pty: the terminal's settings equal those before
+    int unread_input = 0;                // pty: bytes sent that the terminal still holds
 };
 
 Result run(const Run& r);
