@@ -140,26 +140,26 @@ void add_padded(Line& l, const char* s, std::size_t width, bool right) {
         for (; n < width; ++n) add(l, " ");
 }
 
-// zqdisk: IMAGE: [SUBJECT: ]REASON, on standard error.
+void err_host(const char* text) { plat::err_host_bytes(text, plat::text_length(text)); }
+
+// One line on standard error: zqdisk: IMAGE: [SUBJECT: ]REASON. The image's name and a
+// directory are the host's bytes, as typed; a file's name is the image's (Shift-JIS).
 struct Refusal {
+    explicit Refusal(const char* image) : image(image) {}
     const char* image;
-    Line line;
+    const char* dir = nullptr;   // the subject: a directory
+    const char* file = nullptr;  // or a file of the directory
+    Line line;                   // the reason
 };
 
-Line& refusal(Refusal& r, const char* subject = nullptr) {
-    add(r.line, "zqdisk: ");
-    add(r.line, r.image);
-    add(r.line, ": ");
-    if (subject) {
-        add(r.line, subject);
-        add(r.line, ": ");
-    }
-    return r.line;
-}
-
-int say(Refusal& r) {
-    add(r.line, "\n");
+int say(const Refusal& r) {
+    plat::err("zqdisk: ");
+    err_host(r.image);
+    plat::err(": ");
+    if (r.dir) err_host(r.dir), plat::err(": ");
+    if (r.file) plat::err(r.file), plat::err(": ");
     plat::err(r.line.bytes);
+    plat::err("\n");
     return refused;
 }
 
@@ -330,9 +330,9 @@ void list_partition(const disk::Disk& d, std::size_t i, int number) {
 int list(const Args& a) {
     const disk::Disk& d = disk::disk();
     Line head;
-    add(head, a.image);
     add(head, ": ");
     describe_disk(head, d);
+    plat::out_host_bytes(a.image, plat::text_length(a.image));
     plat::out(head.bytes);
     plat::out(text::columns);
     int number = 0;
@@ -345,8 +345,8 @@ int list(const Args& a) {
         listed = true;
     }
     if (a.partition && !listed) {
-        Refusal r{a.image, {}};
-        add_numbers(refusal(r), text::no_partition, static_cast<std::uint64_t>(a.partition));
+        Refusal r(a.image);
+        add_numbers(r.line, text::no_partition, static_cast<std::uint64_t>(a.partition));
         return say(r);
     }
     return status::success;
@@ -364,29 +364,31 @@ bool pick(const Args& a, std::size_t* index) {
 }
 
 int mount(const Args& a) {
-    Refusal r{a.image, {}};
+    Refusal r(a.image);
     std::size_t index = 0;
     if (!pick(a, &index)) {
-        if (a.partition) add_numbers(refusal(r), text::no_partition, static_cast<std::uint64_t>(a.partition));
-        else add(refusal(r), text::no_fat);
+        if (a.partition) add_numbers(r.line, text::no_partition, static_cast<std::uint64_t>(a.partition));
+        else add(r.line, text::no_fat);
         return say(r);
     }
     const fat::Problem p = disk::mount(index, a.dir);
     if (p.fault != fat::Fault::none) {
         // A directory's fault names the directory; the file system's none.
-        const bool of_dir = a.dir_given && p.fault != fat::Fault::no_boot_sector &&
-                            p.fault != fat::Fault::bad_boot_sector && p.fault != fat::Fault::too_big;
-        add_fat_fault(refusal(r, of_dir ? a.dir : nullptr), p);
+        if (a.dir_given && p.fault != fat::Fault::no_boot_sector && p.fault != fat::Fault::bad_boot_sector &&
+            p.fault != fat::Fault::too_big)
+            r.dir = a.dir;
+        add_fat_fault(r.line, p);
         return say(r);
     }
     char name[13] = {};
     const fat::Problem files = disk::check_files(name);
     if (files.fault != fat::Fault::none) {
-        add_fat_fault(refusal(r, name[0] ? name : nullptr), files);
+        if (name[0]) r.file = name;
+        add_fat_fault(r.line, files);
         return say(r);
     }
     if (a.program->writes && disk::volume().type == 32) {
-        add(refusal(r), text::fat32_read_only);
+        add(r.line, text::fat32_read_only);
         return say(r);
     }
     return status::success;
@@ -408,17 +410,17 @@ int run(int argc, char** argv) {
         plat::err(text::usage);
         return usage_error;
     }
-    Refusal r{a.image, {}};
+    Refusal r(a.image);
     if (const int error = disk::open_image(a.image, a.program && a.program->writes)) {
         char reason[128];
         plat::error_text(error, reason, sizeof reason);
-        add(refusal(r), reason);
+        add(r.line, reason);
         return say(r);
     }
     int result = status::success;
     const disk::Problem p = disk::identify_image();
     if (p.fault != disk::Fault::none) {
-        add_layout_fault(refusal(r), p);
+        add_layout_fault(r.line, p);
         result = say(r);
     } else if (!a.program) {
         result = list(a);
