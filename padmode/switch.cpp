@@ -2,9 +2,14 @@
 
 #include "platform/console.hpp"
 #include "platform/status.hpp"
+#include "po/texts.hpp"
 
 namespace padmode {
 namespace {
+
+// PADMODE shows the Japanese texts of the catalog on every system.
+using texts::padmode::Msg;
+constexpr const char* text(Msg m) { return texts::padmode::message(m).ja; }
 
 bool same_text(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
@@ -21,17 +26,17 @@ Mode parse_mode(const char* word) {
 
 int run(int argc, char** argv) {
     if (argc < 2) {
-        plat::err("usage : PADMODE [ON|OFF]\n");
+        plat::err(text(Msg::usage));
         return status::fatal;
     }
     const Mode mode = parse_mode(argv[1]);
     if (mode == Mode::unknown) {
-        plat::err("PADMODE [ON|OFF]\n");
+        plat::err(text(Msg::usage_word));
         return status::fatal;
     }
     // Without the service there is nothing to call: on DOS an INT DCh would hang the machine.
     if (!plat::key_service_present()) {
-        plat::err("the key assignment service (INT DCh of PC-98 MS-DOS) is missing\n");
+        plat::err(text(Msg::no_service));
         return status::fatal;
     }
     int failure = 0;

@@ -32,9 +32,9 @@ Style style_of(const Directive& d) {
 Field attr_field(std::uint16_t at) {
     for (const Directive& d : settings::directives)
         if (d.at == at) return {code(d), false, at, d.width, style_of(d)};
-    if (at == at::h_product) return {text_of(Msg::h_product), false, at, 2, Style::decimal};
-    if (at == at::user_count) return {text_of(Msg::user_count), false, at, 2, Style::decimal};
-    if (at == 0) return {text_of(Msg::attr_marker), false, 0, settings::attr_marker.size(), Style::text};
+    if (at == at::h_product) return {text_of(message(Msg::h_product)), false, at, 2, Style::decimal};
+    if (at == at::user_count) return {text_of(message(Msg::user_count)), false, at, 2, Style::decimal};
+    if (at == 0) return {text_of(message(Msg::attr_marker)), false, 0, settings::attr_marker.size(), Style::text};
     for (const settings::Range& r : settings::reserved)
         if (r.at == at) return {Arg{}, false, at, r.size, Style::zeroed};
     return {Arg{}, false, at, 1, Style::zeroed};  // not reached
@@ -60,7 +60,7 @@ void report_zeroed(const Field& f, const std::uint8_t* was, const std::uint8_t* 
         all_zero = all_zero && now[i] == 0;
     }
     const Arg args[] = {number(f.at), number(f.at + f.size - 1u), number(changed)};
-    put_message(all_zero ? Msg::reserved_zeroed : Msg::reserved_changed, args, 3);
+    put_message(message(all_zero ? Msg::reserved_zeroed : Msg::reserved_changed), args, 3);
 }
 
 Arg value(const Field& f, const std::uint8_t* bytes) {
@@ -77,7 +77,7 @@ void report_field(const char* name, const Field& f, const std::uint8_t* was, con
         report_zeroed(f, was, now);
     } else {
         const Arg args[] = {f.name, value(f, was), value(f, now)};
-        put_message(f.slot ? Msg::slot_change : Msg::change, args, 3);
+        put_message(message(f.slot ? Msg::slot_change : Msg::change), args, 3);
     }
     end_line();
 }

@@ -11,7 +11,6 @@
 #include "platform/status.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
-#include "settings/texts.hpp"
 #include "zqcheck/changes.hpp"
 #include "zqcheck/findings.hpp"
 #include "zqcheck/messages.hpp"
@@ -34,7 +33,7 @@ void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
     put(name);
     put(": ");
-    put_message(m, args.begin(), args.size());
+    put_message(message(m), args.begin(), args.size());
     end_line();
 }
 
@@ -46,7 +45,7 @@ Arg text_arg(const char* text) {
 void say_error(Msg m, const char* name) {
     const Arg arg = text_arg(name);
     begin(To::err);
-    put_message(m, &arg, 1);
+    put_message(message(m), &arg, 1);
     end_line();
 }
 
@@ -56,7 +55,7 @@ void say_error(Msg m, const char* name, int error) {
     plat::error_text(error, reason, sizeof reason);
     const Arg args[] = {text_arg(name), text_arg(reason)};
     begin(To::err);
-    put_message(m, args, 2);
+    put_message(message(m), args, 2);
     end_line();
 }
 
@@ -98,7 +97,7 @@ void say_finding(void*, const Finding& f) {
     put(": ");
     put(kinds[static_cast<int>(f.kind)]);
     put(": ");
-    put_message(f.msg, f.args, f.count);
+    put_message(message(f.msg), f.args, f.count);
     end_line();
 }
 
@@ -129,8 +128,8 @@ int read_twice() {
     }
     const std::uint32_t user_lines = settings::get_word(learnt.blocks.attr, settings::at::user_count);
     say(cfg_name, Msg::summary,
-        {counted(tally.lines, Msg::line_one), counted(tally.directives, Msg::directive_one),
-         counted(user_lines, Msg::user_line_one), counted(tally.findings, Msg::finding_one)});
+        {counted(tally.lines, message(Msg::lines)), counted(tally.directives, message(Msg::directives)),
+         counted(user_lines, message(Msg::user_lines)), counted(tally.findings, message(Msg::findings))});
     return tally.findings == 0 ? clean : found_something;
 }
 
@@ -146,8 +145,8 @@ bool overlap(std::uint32_t a, std::uint32_t a_size, std::uint32_t b, std::uint32
 int report_places(const settings::Found& found) {
     if (found.attr) say(exe_name, Msg::attr_at, {number(found.attr_at)});
     if (found.user) say(exe_name, Msg::user_at, {number(found.user_at)});
-    if (!found.attr) plat::out(settings::attr_missing_text);
-    if (!found.user) plat::out(settings::user_missing_text);
+    if (!found.attr) plat::out(texts::zqset::message(texts::zqset::Msg::attr_missing).ja);
+    if (!found.user) plat::out(texts::zqset::message(texts::zqset::Msg::user_missing).ja);
     if (!found.attr || !found.user) return found_something;
     if (overlap(found.attr_at, settings::attr_size, found.user_at, settings::user_size)) {
         if (found.user_at > found.attr_at)
@@ -213,7 +212,7 @@ int run(int argc, char** argv) {
     use_japanese(plat::user_is_japanese());
     if (argc > 3) {
         begin(To::err);
-        put_message(Msg::usage, nullptr, 0);
+        put_message(message(Msg::usage), nullptr, 0);
         end_line();
         return status::fatal;
     }

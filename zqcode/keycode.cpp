@@ -1,5 +1,6 @@
 #include "zqcode/keycode.hpp"
 
+#include "po/texts.hpp"
 #include "settings/sjis.hpp"
 
 namespace zqcode {
@@ -8,6 +9,17 @@ namespace {
 constexpr int esc = 0x1B;
 
 constexpr bool is_prefix(int b) { return b == 0x00 || b == 0x80; }
+
+constexpr const char* key_line = texts::zqcode::message(texts::zqcode::Msg::key_code).ja;
+
+// The length of the line that format_key_line() makes: four digits for each %1.
+constexpr std::size_t key_line_length() {
+    std::size_t n = 0;
+    for (const char* p = key_line; *p; ++p, ++n)
+        if (p[0] == '%' && p[1] == '1') ++p, n += 3;
+    return n;
+}
+static_assert(key_line_length() < 23, "the key code line and its NUL fit the buffer");
 
 }  // namespace
 
@@ -27,14 +39,18 @@ long next_key_code(const KeySource& keys) {
     return first;
 }
 
+// The catalog's line, the four digits in place of %1.
 void format_key_line(std::uint16_t code, char (&line)[23]) {
-    constexpr char head[] = "key code is '0x";
     constexpr char digits[] = "0123456789abcdef";
     int n = 0;
-    for (const char* p = head; *p; ++p) line[n++] = *p;
-    for (int shift = 12; shift >= 0; shift -= 4) line[n++] = digits[(code >> shift) & 0xF];
-    line[n++] = '\'';
-    line[n++] = '\n';
+    for (const char* p = key_line; *p; ++p) {
+        if (p[0] == '%' && p[1] == '1') {
+            for (int shift = 12; shift >= 0; shift -= 4) line[n++] = digits[(code >> shift) & 0xF];
+            ++p;
+        } else {
+            line[n++] = *p;
+        }
+    }
     line[n] = 0;
 }
 

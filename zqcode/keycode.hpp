@@ -18,7 +18,8 @@ constexpr std::uint16_t esc_alone = 0x001B;
 // Reads one key press: its key code 0..0xFFFF, or end_of_input when input ends first.
 long next_key_code(const KeySource& keys);
 
-// "key code is '0x%04x'" and a LF, as the program shows it; line holds 22 bytes and a NUL.
+// "key code is '0x%04x'" and a LF, as the program shows it (the catalog's zqcode.key_code);
+// line holds 22 bytes and a NUL.
 void format_key_line(std::uint16_t code, char (&line)[23]);
 
 }  // namespace zqcode

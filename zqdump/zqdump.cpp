@@ -6,61 +6,35 @@
 #include "platform/file.hpp"
 #include "platform/image.hpp"
 #include "platform/status.hpp"
+#include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
-#include "settings/texts.hpp"
 #include "zqdump/dump.hpp"
 #include "zqdump/line.hpp"
 
 namespace zqdump {
 namespace {
 
-struct Message {
-    const char* english;
-    const char* japanese;  // Shift-JIS
-};
-
-constexpr Message usage = {"usage: ZQDUMP [EXE] > zq.cfg\n",
-                           // 使い方: ZQDUMP [EXE] > zq.cfg
-                           "\x8e\x67\x82\xa2\x95\xfb: ZQDUMP [EXE] > zq.cfg\n"};
-// After the file's name.
-constexpr Message cannot_open = {": cannot be opened",
-                                 // を開けません
-                                 " \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1"};
-constexpr Message no_size = {": its size cannot be learnt",
-                             // のファイルサイズを取得できません
-                             " \x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x83\x54\x83\x43\x83\x59\x82\xf0"
-                             "\x8e\xe6\x93\xbe\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"};
-constexpr Message no_memory = {": not enough memory to read it",
-                               // を読み込むメモリが足りません
-                               " \x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xde\x83\x81\x83\x82\x83\x8a\x82\xaa"
-                               "\x91\xab\x82\xe8\x82\xdc\x82\xb9\x82\xf1"};
-constexpr Message cannot_read = {": cannot be read",
-                                 // を読み込めません
-                                 " \x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1"};
-constexpr Message output_failed = {"standard output cannot be written",
-                                   // 標準出力に書き込めません
-                                   "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e"
-                                   "\x82\xdf\x82\xdc\x82\xb9\x82\xf1"};
-constexpr Message error_number = {" (error ",
-                                  // (エラー
-                                  " (\x83\x47\x83\x89\x81\x5b "};
+using texts::zqdump::Msg;
 
 constexpr const char* default_exe = "ZQ.EXE";
 
 settings::Blocks blocks;
 char shown_name[128];
 
-const char* in_language(const Message& m) { return plat::user_is_japanese() ? m.japanese : m.english; }
+const char* in_language(Msg m) {
+    const texts::Message& t = texts::zqdump::message(m);
+    return plat::user_is_japanese() ? t.ja : t.en;
+}
 
 // One line on standard error: the file, what failed, and the system's error number if any.
-int fail(const char* name, const Message& what, int error, int result = status::unreadable) {
+int fail(const char* name, Msg what, int error, int result = status::unreadable) {
     if (name) plat::err(name);
     plat::err(in_language(what));
     if (error != 0) {
         Line number{};
         put_decimal(number, static_cast<std::uint32_t>(error));
-        plat::err(in_language(error_number));
+        plat::err(in_language(Msg::error_number));
         plat::err_bytes(number.bytes, number.size);
         plat::err(")");
     }
@@ -73,13 +47,13 @@ int fail(const char* name, const Message& what, int error, int result = status::
 int load_stage(const char* name, const char* shown, std::uint32_t* length) {
     plat::File file;
     const int opened = plat::file_open_read(name, &file);
-    if (opened != 0) return fail(shown, cannot_open, opened);
+    if (opened != 0) return fail(shown, Msg::cannot_open, opened);
     std::uint32_t size = 0;
     int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(shown, no_size, error);
-    else if (!plat::image_alloc(size)) result = fail(shown, no_memory, 0);
-    else if ((error = plat::image_read(file, size, length)) != 0) result = fail(shown, cannot_read, error);
+    if (error != 0) result = fail(shown, Msg::no_size, error);
+    else if (!plat::image_alloc(size)) result = fail(shown, Msg::no_memory, 0);
+    else if ((error = plat::image_read(file, size, length)) != 0) result = fail(shown, Msg::cannot_read, error);
     plat::file_close(file);
     return result;
 }
@@ -87,8 +61,8 @@ int load_stage(const char* name, const char* shown, std::uint32_t* length) {
 // The first occurrence of each marker with room for its block, as ZQSET finds them.
 int find_stage(std::uint32_t length, settings::Found* found) {
     *found = settings::find_blocks(length);
-    if (!found->attr) plat::err(settings::attr_missing_text);
-    if (!found->user) plat::err(settings::user_missing_text);
+    if (!found->attr) plat::err(texts::zqset::message(texts::zqset::Msg::attr_missing).ja);
+    if (!found->user) plat::err(texts::zqset::message(texts::zqset::Msg::user_missing).ja);
     if (!found->attr || !found->user) return status::marker_missing;
     plat::image_copy_out(found->attr_at, blocks.attr.data(), blocks.attr.size());
     plat::image_copy_out(found->user_at, blocks.user.data(), blocks.user.size());
@@ -101,7 +75,7 @@ void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(by
 
 int run(int argc, char** argv) {
     if (argc > 2) {
-        plat::err(in_language(usage));
+        plat::err(in_language(Msg::usage));
         return status::fatal;
     }
     const char* name = argc == 2 ? argv[1] : default_exe;
@@ -116,7 +90,7 @@ int run(int argc, char** argv) {
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
-    if (error != 0) return fail(nullptr, output_failed, error, status::cannot_write);
+    if (error != 0) return fail(nullptr, Msg::output_failed, error, status::cannot_write);
     return exact ? status::success : status::not_exact;
 }
 

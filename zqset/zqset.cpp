@@ -10,44 +10,28 @@
 #include "platform/image.hpp"
 #include "platform/start.hpp"
 #include "platform/status.hpp"
+#include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "settings/reader.hpp"
-#include "settings/texts.hpp"
 
 namespace zqset {
 namespace {
 
 using settings::Blocks;
 
-constexpr const char* banner[] = {
-    "ZQSET.EXE ZQ Configulation utility Ver 1.10\n",
-    "zqtools ZQSET: the ZQ configuration patcher for MS-DOS and POSIX hosts\n",
-    "Written by the zqtools authors\n",
-    // カレントディレクトリの zq.exe を更新します。
-    "\x83\x4a\x83\x8c\x83\x93\x83\x67\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a\x82\xcc"
-    " zq.exe \x82\xf0\x8d\x58\x90\x56\x82\xb5\x82\xdc\x82\xb7\x81\x42\n",
-    // よろしいですか？ ( Y / N )
-    "\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81\x48 ( Y / N )\n",
-};
+// ZQSET shows the Japanese texts of the catalog on every system, but for the lines of the
+// host's file handling, which are in English.
+using texts::zqset::Msg;
+constexpr const char* text(Msg m) { return texts::zqset::message(m).ja; }
+constexpr const char* host_text(Msg m) { return texts::zqset::message(m).en; }
 
-// 　zq.exe を更新中です。 (it begins with an ideographic space)
-constexpr const char* updating =
-    "\x81\x40zq.exe \x82\xf0\x8d\x58\x90\x56\x92\x86\x82\xc5\x82\xb7\x81\x42\n";
+constexpr const char* banner[] = {text(Msg::title), text(Msg::credit_1), text(Msg::credit_2), text(Msg::will_update),
+                                  text(Msg::confirm)};
 
 constexpr const char* cfg_name = "zq.cfg";
 constexpr const char* exe_name = "ZQ.EXE";
-constexpr const char* open_error = "ZQ.EXE open error\n";
-constexpr const char* read_error = "ZQ.EXE read error\n";
-constexpr const char* write_error = "ZQ.EXE write error\n";
-// ZQ.EXE ファイルサイズ取得エラー
-constexpr const char* size_error =
-    "ZQ.EXE \x83\x74\x83\x40\x83\x43\x83\x8b\x83\x54\x83\x43\x83\x59\x8e\xe6\x93\xbe\x83\x47"
-    "\x83\x89\x81\x5b\n";
-// メモリが確保できませんでした。
-constexpr const char* memory_error =
-    "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
-    "\x82\xc5\x82\xb5\x82\xbd\x81\x42\n";
+
 // The two settings blocks live for the whole run.
 Blocks blocks;
 
@@ -87,12 +71,6 @@ int config_stage() {
     return result;
 }
 
-// Lines of the host's file handling, on standard error and after ZQSET's own lines.
-// ZQ.EXE を他のプログラムが使用中です。終わるのを待っています。
-constexpr const char* in_use = "Another program is using ZQ.EXE: waiting until it is done\n";
-// ZQ.EXE は一部だけ更新されたままです。元のバイトを書き戻せませんでした。
-constexpr const char* half_updated = "ZQ.EXE is left half-updated: its old bytes could not be written back\n";
-
 // What the load stage learnt of ZQ.EXE: the file it read, and how much of it. The lock
 // taken before the load is held until the store has ended.
 struct Loaded {
@@ -104,30 +82,30 @@ struct Loaded {
 // Called when the lock is not free: what is written so far goes out before the wait.
 void say_waiting() {
     plat::out_flush();
-    plat::err(in_use);
+    plat::err(host_text(Msg::in_use));
 }
 
 int load_stage(Loaded* loaded) {
     plat::File file;
     if (plat::file_open_read(exe_name, &file) != 0) {
-        plat::out(open_error);
+        plat::out(text(Msg::open_error));
         return status::cannot_open;
     }
     if (plat::file_lock(file, say_waiting, &loaded->lock) != 0) {
         plat::file_close(file);
-        plat::out(open_error);
+        plat::out(text(Msg::open_error));
         return status::cannot_open;
     }
     std::uint32_t size = 0;
     int result = status::success;
     if (plat::file_size(file, &size) != 0 || plat::file_id(file, &loaded->id) != 0) {
-        plat::out(size_error);
+        plat::out(text(Msg::size_error));
         result = status::fatal;
     } else if (!plat::image_alloc(size)) {
-        plat::out(memory_error);
+        plat::out(text(Msg::memory_error));
         result = status::fatal;
     } else if (plat::image_read(file, size, &loaded->length) != 0) {
-        plat::out(read_error);
+        plat::out(text(Msg::read_error));
         result = status::read_error;
     }
     plat::file_close(file);
@@ -136,8 +114,8 @@ int load_stage(Loaded* loaded) {
 
 int locate_stage(std::uint32_t length, settings::Found* found) {
     *found = settings::locate_blocks(blocks, length);
-    if (!found->attr) plat::out(settings::attr_missing_text);
-    if (!found->user) plat::out(settings::user_missing_text);
+    if (!found->attr) plat::out(text(Msg::attr_missing));
+    if (!found->user) plat::out(text(Msg::user_missing));
     return found->attr && found->user ? status::success : status::cannot_open;
 }
 
@@ -204,8 +182,8 @@ int write_blocks(plat::File file, const Range ranges[2]) {
     }
     const bool stored = error == 0;
     if (stored) error = plat::file_flush(file);
-    if (error != 0) plat::out(write_error);
-    if (!stored && !roll_back(file, ranges, begun)) plat::out(half_updated);
+    if (error != 0) plat::out(text(Msg::write_error));
+    if (!stored && !roll_back(file, ranges, begun)) plat::out(host_text(Msg::half_updated));
     return error;
 }
 
@@ -233,22 +211,22 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
     Range ranges[2];
     block_ranges(found, ranges);
     if (plat::file_open_update(exe_name, &file) != 0) {
-        plat::out(open_error);
+        plat::out(text(Msg::open_error));
         plat::image_release();
         return status::cannot_open;
     }
     int result = status::success;
     if (plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id)) {
-        plat::out(open_error);
+        plat::out(text(Msg::open_error));
         result = status::cannot_open;
     } else if (!read_old_bytes(file, ranges)) {
-        plat::out(read_error);
+        plat::out(text(Msg::read_error));
         result = status::read_error;
     } else {
         const plat::InterruptsHeld held;
         int error = write_blocks(file, ranges);
         const int closed = plat::file_close(file);
-        if (error == 0 && closed != 0) plat::out(write_error);
+        if (error == 0 && closed != 0) plat::out(text(Msg::write_error));
         if (error == 0) error = closed;
         plat::image_release();
         return error == 0 ? status::success : write_status(error);
@@ -266,7 +244,7 @@ int run(int, char**) {
     const bool yes = answer_is_yes();
     plat::keys_end();
     if (!yes) return status::declined;
-    plat::out(updating);
+    plat::out(text(Msg::updating));
     Loaded loaded{{}, 0, -1};
     settings::Found found{};
     int result = config_stage();

@@ -172,7 +172,7 @@ const ZqsetCase& patched_case() {
 std::string default_attr_block() {
     std::string b(518, '\0');
     const std::pair<size_t, std::string> runs[] = {
-        {0, "\x8a\x65\x8e\xed\x91\xae\x90\xab"},
+        {0, texts::sjis("各種属性")},
         {218, std::string("\x01\x00", 2)},  // SA 1
         {222, std::string("\x02\x00\x28\x00", 4)},  // HA 2, H product 40
         {230, std::string("\x20\x00\x22\x00\x1f\x00\x21\x00\x25\x00\x24\x00\x24\x00", 14)},  // CR..CW

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <iconv.h>
 #include <unistd.h>
 
 #include <map>
@@ -16,6 +15,7 @@
 namespace {
 
 using namespace zqtest;
+using texts::sjis;
 
 std::map<std::string, std::string> files_in(const std::string& dir) {
     std::map<std::string, std::string> m;
@@ -175,19 +175,6 @@ const std::string exe_part_japanese =
     "ZQ.EXE: 属性ブロックはオフセット 1000 にあります\n"
     "ZQ.EXE: ユーザプログラムブロックはオフセット 3000 にあります\n"
     "ZQ.EXE: SA: 1 -> 14\n";
-
-std::string sjis(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string in = utf8, out(utf8.size() * 2, '\0');
-    char* ip = in.data();
-    char* op = out.data();
-    size_t il = in.size(), ol = out.size();
-    const size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<size_t>(-1));
-    out.resize(out.size() - ol);
-    return out;
-}
 
 const std::vector<std::string> japanese = {"LANG=ja_JP.UTF-8"};
 // The character set from LC_CTYPE, where no Japanese locale is installed.

@@ -122,9 +122,7 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 void plain_exe(const Scratch& s) { s.write("ZQ.EXE", case_exe(unmakeable_exe())); }
 
-// を開けません (エラー 2)
-const std::string japanese_open_error =
-    "ZQ.EXE \x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1 (\x83\x47\x83\x89\x81\x5b 2)\n";
+const std::string japanese_open_error = texts::sjis("ZQ.EXE を開けません (エラー 2)\n");
 
 const Failure failures[] = {
     {"missing_exe", {}, [](const Scratch&) {}, {"LC_ALL=C"}, 2, "ZQ.EXE: cannot be opened (error 2)\n"},

@@ -38,7 +38,7 @@ void take(void* context, const Finding& f) {
     ++o.findings;
     o.kinds[f.line] |= 1u << static_cast<int>(f.kind);
     begin(To::out);
-    put_message(f.msg, f.args, f.count);
+    put_message(message(f.msg), f.args, f.count);
     end_line();
 }
 

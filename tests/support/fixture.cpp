@@ -1,9 +1,11 @@
 #include "tests/support/fixture.hpp"
 
+#include "tests/cases/texts.hpp"
+
 namespace zqtest {
 
 std::string marker_bytes(Marker m) {
-    if (m == Marker::attr) return std::string("\x8a\x65\x8e\xed\x91\xae\x90\xab", 8);
+    if (m == Marker::attr) return texts::sjis("各種属性");
     return std::string("ZQ USER PROGURAM BUFFER\0", 24);
 }
 
