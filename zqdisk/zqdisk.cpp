@@ -9,6 +9,7 @@
 #include "platform/disk/mount.hpp"
 #include "platform/file.hpp"
 #include "platform/status.hpp"
+#include "po/texts.hpp"
 #include "zqcheck/zqcheck.hpp"
 #include "zqdump/zqdump.hpp"
 #include "zqset/zqset.hpp"
@@ -24,77 +25,15 @@ namespace disk = plat::disk;
 constexpr int refused = status::unreadable;  // the image, the partition or the directory
 constexpr int usage_error = status::fatal;
 
-// Texts, English; the Japanese of each stands beside it for the catalogs. %1 and %2 are
-// filled in.
-namespace text {
-constexpr const char* usage =
-    "usage: zqdisk [-p N] IMAGE[::DIR] zqset|zqcheck|zqdump [ARGS...]\n"
-    "       zqdisk [-p N] IMAGE\n";
-// 使い方: (the same two lines)
-constexpr const char* help =
-    "Runs zqset, zqcheck or zqdump on the files of directory DIR (default: the root) of a\n"
-    "FAT file system inside a disk image, as they run in a directory that holds those files.\n"
-    "zqset writes only the two settings blocks of ZQ.EXE and the time of its directory entry.\n"
-    "Without a program, lists the image's partitions.\n"
-    "  -p N       the Nth FAT partition of a hard-disk image (default: the first)\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
-    "Images: raw floppy and FAT images (.hdm, .xdf, .dup, .img), D88 (.d88, .d98, .88d),\n"
-    "FDI, Anex86 HDI, T98-Next NHD, raw PC-98 hard disks, PC/AT disks with an MBR.\n";
-// DIR（既定はルート）にあるファイルに対して、ディスクイメージ内の FAT ファイルシステム上で
-// zqset、zqcheck、zqdump を実行します。...
+using texts::zqdisk::Msg;
+
+// In the user's language, as ZQCHECK's and ZQDUMP's messages; %1 and %2 are filled in.
+const char* text(Msg m) {
+    const texts::Message& t = texts::zqdisk::message(m);
+    return plat::user_is_japanese() ? t.ja : t.en;
+}
+
 constexpr const char* version = "zqdisk (zqtools) " ZQ_VERSION "\n";
-
-constexpr const char* no_partition = "no FAT partition %1";           // FAT パーティション %1 がありません
-constexpr const char* no_fat = "no FAT file system";                  // FAT ファイルシステムがありません
-constexpr const char* fat32_read_only = "FAT32 is only read here: zqset cannot write to it";
-// FAT32 は読み込みのみです: zqset は書き込めません
-constexpr const char* unknown =
-    "not a disk image known here (raw FAT, D88, FDI, HDI, NHD, PC-98 or PC/AT partition table)";
-// 対応していないディスクイメージです (...)
-constexpr const char* cut = "cut short: its header gives %1 bytes, the file holds %2";
-// 途中で切れています: ヘッダでは %1 バイト、ファイルは %2 バイトです
-constexpr const char* d88_gap = "D88: track %1 is missing between others";  // D88: トラック %1 が欠けています
-constexpr const char* d88_outside = "D88: a sector runs past the disk's size of %2 bytes";
-// D88: セクタがディスクサイズ %2 バイトを超えています
-constexpr const char* d88_sizes = "D88: sectors of %1 and of %2 bytes";  // D88: %1 バイトと %2 バイトのセクタがあります
-constexpr const char* d88_tracks = "D88: tracks of %1 and of %2 sectors";  // D88: %1 セクタと %2 セクタのトラックがあります
-constexpr const char* d88_order = "D88: two sectors numbered %1 in one track";  // D88: 同じトラックにセクタ番号 %1 が二つあります
-constexpr const char* d88_too_many = "D88: more sectors than a floppy disk has (%1)";
-// D88: セクタ数 %1 がフロッピーディスクより多すぎます
-constexpr const char* no_file_system = "the disk holds no FAT file system and no partition table";
-// ディスクに FAT ファイルシステムもパーティションテーブルもありません
-constexpr const char* cannot_read = "cannot be read: %1";  // 読み込めません: %1
-constexpr const char* no_boot_sector = "no FAT boot sector at the start of the file system";
-// ファイルシステムの先頭に FAT ブートセクタがありません
-constexpr const char* bad_boot_sector = "the fields of the FAT boot sector do not agree with each other";
-// FAT ブートセクタの値が互いに合いません
-constexpr const char* too_big = "the boot sector gives the file system %1 bytes, the image holds %2 for it";
-// ブートセクタではファイルシステムが %1 バイトですが、イメージには %2 バイトしかありません
-constexpr const char* chain_loops = "its cluster chain loops";  // クラスタチェーンがループしています
-constexpr const char* chain_leaves = "its cluster chain leaves the partition after cluster %1";
-// クラスタチェーンがクラスタ %1 の次でパーティションの外に出ています
-constexpr const char* chain_free = "cluster %1 of its chain is marked free";  // チェーン中のクラスタ %1 が空きになっています
-constexpr const char* chain_bad = "cluster %1 of its chain is marked bad";    // チェーン中のクラスタ %1 が不良になっています
-constexpr const char* chain_short = "its clusters hold %1 bytes, less than its size of %2";
-// クラスタが %1 バイトしかなく、サイズ %2 バイトに足りません
-constexpr const char* fats_differ = "the FAT copies differ at cluster %1";  // FAT の複製がクラスタ %1 で食い違っています
-constexpr const char* no_directory = "no such directory";                 // ディレクトリがありません
-constexpr const char* not_directory = "not a directory";                  // ディレクトリではありません
-
-constexpr const char* raw = "raw image";        // ベタイメージ
-constexpr const char* d88 = "D88 image";
-constexpr const char* fdi = "FDI image";
-constexpr const char* hdi = "HDI image";
-constexpr const char* nhd = "NHD image";
-constexpr const char* write_protected = ", write-protected";  // 、書き込み禁止
-constexpr const char* geometry = ", %1-byte sectors, %2 sectors a track";  // 、%1 バイトセクタ、トラックあたり %2 セクタ
-constexpr const char* heads = ", %1 heads, %2 cylinders";  // 、%1 ヘッド、%2 シリンダ
-constexpr const char* whole = ", one file system";          // 、ファイルシステム一つ
-constexpr const char* pc98 = ", PC-98 partition table";     // 、PC-98 パーティションテーブル
-constexpr const char* mbr = ", PC/AT partition table (MBR)";  // 、PC/AT パーティションテーブル (MBR)
-constexpr const char* columns = "  #  kind          offset          size  name\n";
-}  // namespace text
 
 // One line of text, with %1 and %2 filled in.
 struct Line {
@@ -166,22 +105,22 @@ int say(const Refusal& r) {
 void add_error(Line& l, int error) {
     char reason[128];
     plat::error_text(error, reason, sizeof reason);
-    add_filled(l, text::cannot_read, reason);
+    add_filled(l, text(Msg::cannot_read), reason);
 }
 
 void add_layout_fault(Line& l, const disk::Problem& p) {
     using F = disk::Fault;
     switch (p.fault) {
     case F::read_failed: add_error(l, p.error); break;
-    case F::unknown: add(l, text::unknown); break;
-    case F::cut: add_numbers(l, text::cut, p.a, p.b); break;
-    case F::d88_gap: add_numbers(l, text::d88_gap, p.a); break;
-    case F::d88_outside: add_numbers(l, text::d88_outside, p.a, p.b); break;
-    case F::d88_sizes: add_numbers(l, text::d88_sizes, p.a, p.b); break;
-    case F::d88_tracks: add_numbers(l, text::d88_tracks, p.a, p.b); break;
-    case F::d88_order: add_numbers(l, text::d88_order, p.a); break;
-    case F::d88_too_many: add_numbers(l, text::d88_too_many, p.a); break;
-    case F::no_file_system: add(l, text::no_file_system); break;
+    case F::unknown: add(l, text(Msg::unknown)); break;
+    case F::cut: add_numbers(l, text(Msg::cut), p.a, p.b); break;
+    case F::d88_gap: add_numbers(l, text(Msg::d88_gap), p.a); break;
+    case F::d88_outside: add_numbers(l, text(Msg::d88_outside), p.b); break;
+    case F::d88_sizes: add_numbers(l, text(Msg::d88_sizes), p.a, p.b); break;
+    case F::d88_tracks: add_numbers(l, text(Msg::d88_tracks), p.a, p.b); break;
+    case F::d88_order: add_numbers(l, text(Msg::d88_order), p.a); break;
+    case F::d88_too_many: add_numbers(l, text(Msg::d88_too_many), p.a); break;
+    case F::no_file_system: add(l, text(Msg::no_file_system)); break;
     case F::none: break;
     }
 }
@@ -190,17 +129,17 @@ void add_fat_fault(Line& l, const fat::Problem& p) {
     using F = fat::Fault;
     switch (p.fault) {
     case F::read_failed: add_error(l, p.error); break;
-    case F::no_boot_sector: add(l, text::no_boot_sector); break;
-    case F::bad_boot_sector: add(l, text::bad_boot_sector); break;
-    case F::too_big: add_numbers(l, text::too_big, p.a, p.b); break;
-    case F::chain_loops: add(l, text::chain_loops); break;
-    case F::chain_leaves: add_numbers(l, text::chain_leaves, p.cluster); break;
-    case F::chain_free: add_numbers(l, text::chain_free, p.cluster); break;
-    case F::chain_bad: add_numbers(l, text::chain_bad, p.cluster); break;
-    case F::chain_short: add_numbers(l, text::chain_short, p.a, p.b); break;
-    case F::fats_differ: add_numbers(l, text::fats_differ, p.cluster); break;
-    case F::no_directory: add(l, text::no_directory); break;
-    case F::not_directory: add(l, text::not_directory); break;
+    case F::no_boot_sector: add(l, text(Msg::no_boot_sector)); break;
+    case F::bad_boot_sector: add(l, text(Msg::bad_boot_sector)); break;
+    case F::too_big: add_numbers(l, text(Msg::too_big), p.a, p.b); break;
+    case F::chain_loops: add(l, text(Msg::chain_loops)); break;
+    case F::chain_leaves: add_numbers(l, text(Msg::chain_leaves), p.cluster); break;
+    case F::chain_free: add_numbers(l, text(Msg::chain_free), p.cluster); break;
+    case F::chain_bad: add_numbers(l, text(Msg::chain_bad), p.cluster); break;
+    case F::chain_short: add_numbers(l, text(Msg::chain_short), p.a, p.b); break;
+    case F::fats_differ: add_numbers(l, text(Msg::fats_differ), p.cluster); break;
+    case F::no_directory: add(l, text(Msg::no_directory)); break;
+    case F::not_directory: add(l, text(Msg::not_directory)); break;
     case F::none: break;
     }
 }
@@ -289,14 +228,14 @@ Args parse(int argc, char** argv) {
 
 // The listing.
 void describe_disk(Line& l, const disk::Disk& d) {
-    const char* names[] = {text::raw, text::d88, text::fdi, text::hdi, text::nhd};
-    add(l, names[static_cast<int>(d.container)]);
-    if (d.write_protected) add(l, text::write_protected);
+    const Msg names[] = {Msg::raw, Msg::d88, Msg::fdi, Msg::hdi, Msg::nhd};
+    add(l, text(names[static_cast<int>(d.container)]));
+    if (d.write_protected) add(l, text(Msg::write_protected));
     if (d.sector_size != 0) {
-        add_numbers(l, text::geometry, d.sector_size, d.sectors);
-        add_numbers(l, text::heads, d.heads, d.cylinders);
+        add_numbers(l, text(Msg::geometry), d.sector_size, d.sectors);
+        add_numbers(l, text(Msg::heads), d.heads, d.cylinders);
     }
-    add(l, d.table == Table::pc98 ? text::pc98 : d.table == Table::mbr ? text::mbr : text::whole);
+    add(l, d.table == Table::pc98 ? text(Msg::pc98) : d.table == Table::mbr ? text(Msg::mbr) : text(Msg::whole));
     add(l, "\n");
 }
 
@@ -334,7 +273,7 @@ int list(const Args& a) {
     describe_disk(head, d);
     plat::out_host_bytes(a.image, plat::text_length(a.image));
     plat::out(head.bytes);
-    plat::out(text::columns);
+    plat::out(text(Msg::columns));
     int number = 0;
     bool listed = false;
     for (std::size_t i = 0; i < d.count; ++i) {
@@ -346,7 +285,7 @@ int list(const Args& a) {
     }
     if (a.partition && !listed) {
         Refusal r(a.image);
-        add_numbers(r.line, text::no_partition, static_cast<std::uint64_t>(a.partition));
+        add_numbers(r.line, text(Msg::no_partition), static_cast<std::uint64_t>(a.partition));
         return say(r);
     }
     return status::success;
@@ -367,8 +306,8 @@ int mount(const Args& a) {
     Refusal r(a.image);
     std::size_t index = 0;
     if (!pick(a, &index)) {
-        if (a.partition) add_numbers(r.line, text::no_partition, static_cast<std::uint64_t>(a.partition));
-        else add(r.line, text::no_fat);
+        if (a.partition) add_numbers(r.line, text(Msg::no_partition), static_cast<std::uint64_t>(a.partition));
+        else add(r.line, text(Msg::no_fat));
         return say(r);
     }
     const fat::Problem p = disk::mount(index, a.dir);
@@ -388,7 +327,7 @@ int mount(const Args& a) {
         return say(r);
     }
     if (a.program->writes && disk::volume().type == 32) {
-        add(r.line, text::fat32_read_only);
+        add(r.line, text(Msg::fat32_read_only));
         return say(r);
     }
     return status::success;
@@ -403,11 +342,11 @@ plat::Keys keys(int argc, char** argv) {
 
 int run(int argc, char** argv) {
     const Args a = parse(argc, argv);
-    if (a.help) plat::out(text::usage), plat::out(text::help);
-    if (a.version) plat::out(text::version);
+    if (a.help) plat::out(text(Msg::usage)), plat::out(text(Msg::help));
+    if (a.version) plat::out(version);
     if (a.help || a.version) return status::success;
     if (a.bad) {
-        plat::err(text::usage);
+        plat::err(text(Msg::usage));
         return usage_error;
     }
     Refusal r(a.image);
