@@ -258,10 +258,9 @@ void list_partition(const disk::Disk& d, std::size_t i, int number) {
     // Where mtools' IMAGE@@OFFSET finds it; a D88's sectors lie apart.
     add_padded(l, d.container == Container::d88 ? "-" : decimal(d.data_at + p.at, n), 14, true);
     add_padded(l, decimal(p.size, n), 14, true);
-    add(l, "  ");
     char label[17] = {};
-    if (p.name[0]) add(l, p.name);
-    else if (p.fat) disk::partition_label(i, label, sizeof label), add(l, label);
+    if (!p.name[0] && p.fat) disk::partition_label(i, label, sizeof label);
+    if (p.name[0] || label[0]) add(l, "  "), add(l, p.name[0] ? p.name : label);
     add(l, "\n");
     plat::out(l.bytes);
 }
@@ -323,6 +322,7 @@ int mount(const Args& a) {
     const fat::Problem files = disk::check_files(name);
     if (files.fault != fat::Fault::none) {
         if (name[0]) r.file = name;
+        else if (a.dir_given) r.dir = a.dir;  // the directory's own chain
         add_fat_fault(r.line, files);
         return say(r);
     }

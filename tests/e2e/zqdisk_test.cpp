@@ -67,7 +67,7 @@ struct Disk {
 
 std::string exe_name(Format f) {
     return f == Format::hdm ? "disk.hdm" : f == Format::img ? "disk.img" : f == Format::fdi ? "disk.fdi"
-           : f == Format::d88 ? "disk.d88" : f == Format::hdi ? "disk.hdi" : f == Format::nhd ? "disk.nhd"
+           : f == Format::d88 || f == Format::d88_2dd ? "disk.d88" : f == Format::hdi ? "disk.hdi" : f == Format::nhd ? "disk.nhd"
            : "disk.bin";
 }
 
@@ -95,6 +95,8 @@ void make_disk(Disk& d, const Place& p, const std::string& exe, const std::optio
     if (!p.dir.empty()) mkdir(fs, "::" + p.dir);
     if (gaps) leave_gaps(fs, p.dir, d.boot.cluster_size());
     put(fs, exe, d.path("ZQ.EXE"), old_time);
+    // mcopy sets the archive bit; DOS sets it again when a file is written.
+    EXPECT_EQ(tool("mattrib", {"-i", fs.drive(), "-a", d.path("ZQ.EXE")}).status, 0);
     if (cfg) put(fs, *cfg, d.path("ZQ.CFG"), old_time);
     d.made.finish();
 }
@@ -222,7 +224,7 @@ const std::string sample_cfg = "SA 14\r\nKX 0x1b\r\nXS lha x $F\r\nUP\r\nedit $F
 // chosen with -p where the disk has several.
 const std::vector<Place> places = {
     {Format::hdm, 0, "/ZQ"},  {Format::hdm, 0, ""},    {Format::img, 0, "/ZQ"},  {Format::fdi, 0, "/ZQ"},
-    {Format::d88, 0, "/ZQ"},  {Format::d88, 0, ""},    {Format::hdi, 0, "/ZQ"},  {Format::hdi, 2, ""},
+    {Format::d88, 0, "/ZQ"},  {Format::d88, 0, ""},    {Format::d88_2dd, 0, "/ZQ"}, {Format::hdi, 0, "/ZQ"},  {Format::hdi, 2, ""},
     {Format::nhd, 0, "/ZQ"},  {Format::pc98, 0, "/ZQ"}, {Format::pc98, 2, "/ZQ"}, {Format::mbr, 0, "/ZQ"},
     {Format::mbr, 3, ""},     {Format::fat16, 0, "/ZQ"},
 };
@@ -251,8 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, Patch, testing::ValuesIn(places), [](const aut
 
 // A fragmented ZQ.EXE of twelve clusters, patched with a block across each cluster boundary
 // in turn (the attribute block across boundary k, the user program block across another),
-// on a 2HD disk (1 KiB clusters), in a D88 whose sectors are stored out of order, and in a
-// FAT16 partition of 2 KiB clusters of 512-byte sectors.
+// on a 2HD disk (1 KiB clusters), in D88 images whose sectors are stored out of order (of
+// 1 KiB, one a cluster, and of 512 bytes, two a cluster), and in a FAT16 partition of 2 KiB
+// clusters of 512-byte sectors.
 struct Boundary {
     Format format;
     std::uint32_t k;  // the boundary after cluster k
@@ -292,7 +295,7 @@ TEST_P(EveryBoundary, BlocksWrittenThroughTheChain) {
 
 std::vector<Boundary> boundaries() {
     std::vector<Boundary> all;
-    for (Format f : {Format::hdm, Format::d88, Format::hdi})
+    for (Format f : {Format::hdm, Format::d88, Format::d88_2dd, Format::hdi})
         for (std::uint32_t k = 1; k <= 11; ++k) all.push_back({f, k});
     return all;
 }

@@ -223,7 +223,7 @@ std::string d88_of(const std::string& raw, std::uint32_t sector_size, std::uint3
     std::string name = "ZQTOOLS";
     out.replace(0, name.size(), name);
     out[0x1A] = write_protect ? '\x10' : '\0';
-    out[0x1B] = '\x20';  // 2HD
+    out[0x1B] = sector_size == 1024 ? '\x20' : '\x10';  // 2HD or 2DD
     layout->sector_size = sector_size;
     layout->sector_at.assign(tracks * sectors, 0);
     for (std::uint32_t t = tracks; t-- > 0;) {
@@ -248,7 +248,7 @@ std::string d88_of(const std::string& raw, std::uint32_t sector_size, std::uint3
 }
 
 std::string format_name(Format f) {
-    constexpr const char* names[] = {"hdm", "img", "fdi", "d88", "hdi", "nhd", "pc98", "mbr", "fat16", "fat32"};
+    constexpr const char* names[] = {"hdm", "img", "fdi", "d88", "d88_2dd", "hdi", "nhd", "pc98", "mbr", "fat16", "fat32"};
     return names[static_cast<int>(f)];
 }
 
@@ -290,13 +290,14 @@ void pc98_disk(Made& m, std::uint64_t header) {
 }  // namespace
 
 Fs Made::fs(size_t i) const {
-    if (format == Format::d88) return Fs{work, 0};
+    if (format == Format::d88 || format == Format::d88_2dd) return Fs{work, 0};
     return Fs{image, volumes.at(i).layout.offset};
 }
 
 void Made::finish() {
-    if (format != Format::d88) return;
-    write_file(image, d88_of(read_file(work), 1024, 8, {1, 4, 7, 2, 5, 8, 3, 6}, &volumes[0].layout));
+    if (format != Format::d88 && format != Format::d88_2dd) return;
+    const std::uint32_t sector = format == Format::d88 ? 1024 : 512;
+    write_file(image, d88_of(read_file(work), sector, 8, {1, 4, 7, 2, 5, 8, 3, 6}, &volumes[0].layout));
 }
 
 Fs Made::extract(const std::string& file, size_t i) const {
@@ -327,6 +328,12 @@ Made make_image(Format f, const std::string& path) {
         sized(m.work, floppy_2hd);
         m.volumes.push_back({Layout{0}, floppy_2hd, 12});
         mformat(m.fs(), pc98_2hd);
+        break;
+    case Format::d88_2dd:
+        m.work = path + ".raw";
+        sized(m.work, 655360);
+        m.volumes.push_back({Layout{0}, 655360, 12});
+        mformat(m.fs(), {"-T", "1280", "-h", "2", "-s", "8", "-c", "2", "-r", "7", "-m", "0xfb"});
         break;
     case Format::hdi:
         sized(path, 4096 + hd_cylinders * hd_cylinder, eight_word_header(0, 4096, 512, hd_sectors, hd_heads, hd_cylinders));
@@ -371,6 +378,24 @@ Made make_image(Format f, const std::string& path) {
         break;
     }
     return m;
+}
+
+void set_fat_entry(const std::string& image, const Layout& l, const Boot& b, int type, int copy,
+                   std::uint32_t cluster, std::uint32_t value) {
+    const std::uint64_t base = b.fat_at() + std::uint64_t(copy) * b.fat_sectors * b.sector_size;
+    if (type == 16) {
+        patch(image, l.file_pos(base + 2 * cluster), le16(value));
+        return;
+    }
+    const std::uint64_t at = base + cluster + cluster / 2;
+    const std::string file = read_file(image);
+    const auto byte = [&](std::uint64_t p) { return std::uint8_t(file[l.file_pos(p)]); };
+    std::uint32_t pair = byte(at) | byte(at + 1) << 8;
+    value &= 0xFFF;
+    pair = cluster & 1 ? (pair & 0x000F) | value << 4 : (pair & 0xF000) | value;
+    // The two bytes may lie in two sectors, which a D88 keeps apart.
+    patch(image, l.file_pos(at), std::string(1, char(pair & 0xFF)));
+    patch(image, l.file_pos(at + 1), std::string(1, char(pair >> 8)));
 }
 
 void patch(const std::string& file, std::uint64_t pos, const std::string& bytes) {

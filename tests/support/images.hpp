@@ -99,7 +99,8 @@ std::string d88_of(const std::string& raw, std::uint32_t sector_size, std::uint3
                    const std::vector<int>& order, Layout* layout, bool write_protect = false);
 
 // The tests' disks, one of each format, every FAT file system empty and made by mformat.
-enum class Format { hdm, img, fdi, d88, hdi, nhd, pc98, mbr, fat16, fat32 };
+// d88_2dd: a PC-98 2DD disk (512-byte sectors) in a D88, its clusters of two sectors.
+enum class Format { hdm, img, fdi, d88, d88_2dd, hdi, nhd, pc98, mbr, fat16, fat32 };
 std::string format_name(Format f);
 
 struct Volume {
@@ -124,6 +125,11 @@ struct Made {
 
 // path is the image's file; a D88 gets path.raw beside it.
 Made make_image(Format f, const std::string& path);
+
+// Sets an entry of a FAT copy (type 12 or 16) in the image, as a test that damages a file
+// system does.
+void set_fat_entry(const std::string& image, const Layout& l, const Boot& b, int type, int copy,
+                   std::uint32_t cluster, std::uint32_t value);
 
 // Writes bytes over part of a file.
 void patch(const std::string& file, std::uint64_t pos, const std::string& bytes);

@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Expected{Format::img, disk::Container::raw, disk::Table::none, {""}, 1},
                     Expected{Format::fdi, disk::Container::fdi, disk::Table::none, {""}, 1},
                     Expected{Format::d88, disk::Container::d88, disk::Table::none, {""}, 1},
+                    Expected{Format::d88_2dd, disk::Container::d88, disk::Table::none, {""}, 1},
                     Expected{Format::hdi, disk::Container::hdi, disk::Table::pc98, {"MS-DOS 6.20", "DATA", "OTHER"}, 3},
                     Expected{Format::nhd, disk::Container::nhd, disk::Table::pc98, {"MS-DOS 6.20", "DATA", "OTHER"}, 3},
                     Expected{Format::pc98, disk::Container::raw, disk::Table::pc98, {"MS-DOS 6.20", "DATA", "OTHER"}, 3},
