@@ -202,8 +202,8 @@ int id_of(File file, FileId* id) {
     return 0;
 }
 
-// The image file's lock, as a host file's: what another program that locks the image
-// (mtools does) leaves alone. It is taken on an open of its own, which lock_release closes.
+// The image file's lock, as a host file's, so that two runs take turns. It is taken on an
+// open of its own, which lock_release closes.
 int lock(File, void (*waiting)(), Lock* lock) {
     const int fd = open(image_path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;

@@ -294,8 +294,8 @@ TEST(ZqdiskListing, EachFormat) {
     }
 }
 
-// Another program that holds the image's lock (mtools takes it too) makes ZQSET wait a
-// bounded time, then give up as it does on a host file.
+// Another program that holds the image's lock makes ZQSET wait a bounded time, then give up
+// as it does on a host file.
 TEST(ZqdiskLock, HeldByAnotherProgram) {
     if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
     Disk d;

@@ -380,6 +380,27 @@ TEST_P(SameAsOnCopies, OutputStatusAndAnUnchangedImage) {
 INSTANTIATE_TEST_SUITE_P(Runs, SameAsOnCopies, testing::ValuesIn(same_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An image that cannot be written is as a host ZQ.EXE without write permission: the load
+// and the scan run, the store is "ZQ.EXE open error".
+TEST(ZqdiskReadOnly, WriteProtectedD88AndAnImageWithoutWritePermission) {
+    if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
+    for (Format f : {Format::d88, Format::hdi}) {
+        Disk d;
+        make_disk(d, {f, 0, "/ZQ"}, make_exe(9000, {{Marker::attr, 1000}, {Marker::user, 4000}}), sample_cfg);
+        if (f == Format::d88) patch(d.image(), 0x1A, "\x10");
+        else ASSERT_EQ(chmod(d.image().c_str(), 0444), 0);
+        const std::string before = read_file(d.image());
+        Copies host;
+        copy_out(d, d.now("before.fs"), host.s.dir(), {"ZQ.EXE", "ZQ.CFG"});
+        ASSERT_EQ(chmod(host.s.path("ZQ.EXE").c_str(), 0444), 0);
+        on_copies(d, d.now("before.fs"), host, {"zqset"}, "y", {"LC_ALL=C"}, {});
+        const Result r = zqdisk(d, {"zqset"}, "y");
+        expect_same_run(r, host.result);
+        EXPECT_EQ(r.status, 1) << format_name(f);
+        EXPECT_TRUE(read_file(d.image()) == before) << format_name(f);
+    }
+}
+
 // ZQDUMP's text of a ZQ.EXE that ZQSET patched inside the image makes the same bytes again
 // on the host, and ZQCHECK and ZQDUMP read FAT32, where ZQSET is refused.
 TEST(ZqdiskRoundTrip, DumpOfAPatchedFileAndFat32) {
