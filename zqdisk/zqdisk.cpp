@@ -214,7 +214,7 @@ Args parse(int argc, char** argv) {
     for (std::size_t k = 0; k < n; ++k) image_path[k] = spec[k];
     image_path[cut] = 0;
     a.image = image_path;
-    if (cut < n) a.dir = image_path + cut + 2, a.dir_given = true;
+    if (cut < n) a.dir = image_path + cut + 2, a.dir_given = cut + 2 < n;  // IMAGE:: is the root
     if (i < argc) {
         for (const Program& p : programs)
             if (same_program(argv[i], p.name)) a.program = &p;

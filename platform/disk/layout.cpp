@@ -62,7 +62,8 @@ bool nhd(const Source& s, const std::uint8_t* h, Disk* d, Problem* p) {
         if (h[i] != static_cast<std::uint8_t>(signature[i])) return false;
     const std::uint32_t header = dword(h + 0x110), cylinders = dword(h + 0x114);
     const std::uint32_t heads = word(h + 0x118), sectors = word(h + 0x11A), sector = word(h + 0x11C);
-    if (header < 0x11E || header > s.size || !sector_size_ok(sector) || cylinders == 0 || heads == 0 || sectors == 0)
+    if (header < 0x11E || header > s.size || !sector_size_ok(sector) || cylinders == 0 || cylinders > 65535 ||
+        heads == 0 || heads > 255 || sectors == 0 || sectors > 255)
         return false;
     d->container = Container::nhd;
     d->data_at = header;

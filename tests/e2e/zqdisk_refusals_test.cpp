@@ -202,7 +202,8 @@ TEST_P(Refusals, OneLineStatus2AndTheImageAsItWas) {
     if (c.fsck_finds_it) {
         EXPECT_NE(fsck(fs_bytes(d.made.image, d.layout(), d.made.volumes[0].size)).status, 0) << "no damage";
     }
-    const Result r = zqdisk(d.s.dir(), args, "y");
+    // No keys: the program is never started.
+    const Result r = zqdisk(d.s.dir(), args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, crlf("zqdisk: " + d.made.image + ": " + line + "\n"));

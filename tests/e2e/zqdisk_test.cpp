@@ -426,7 +426,7 @@ TEST(ZqdiskRoundTrip, DumpOfAPatchedFileAndFat32) {
         on_copies(f, f.now("before.fs"), c, program);
         expect_same_run(zqdisk(f, program), c.result);
     }
-    const Result set = zqdisk(f, {"zqset"}, "y");
+    const Result set = zqdisk(f, {"zqset"});  // refused before the question: no keys
     EXPECT_EQ(set.status, 2);
     EXPECT_EQ(set.out, "");
     EXPECT_EQ(set.err, crlf("zqdisk: " + f.image() + ": FAT32 is only read here: zqset cannot write to it\n"));
