@@ -6,7 +6,7 @@
 # compiler makes code for another machine (DOS, Windows); the programs need neither gettext
 # nor a catalog file when they run. See po/README.md.
 
-find_program(ZQ_ICONV iconv)
+find_program(ZQ_ICONV iconv NO_CMAKE_FIND_ROOT_PATH)  # the build machine's, also in a cross build
 if(NOT ZQ_ICONV)
   message(FATAL_ERROR "texts: the iconv command is missing (Debian: libc-bin)")
 endif()

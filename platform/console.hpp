@@ -24,7 +24,7 @@ inline void err(const char* text) { err_bytes(text, text_length(text)); }
 
 // Writes out what standard output holds so far. Returns 0, or the error number of the first
 // write to standard output in the run that failed (on DOS a short one: the disk is full).
-int out_flush();
+[[nodiscard]] int out_flush();
 
 // Whether the user's messages are to be Japanese: on a host the first of LC_ALL,
 // LC_MESSAGES and LANG that is set and not empty begins with "ja"; on DOS the country code

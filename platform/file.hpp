@@ -9,22 +9,25 @@ namespace plat {
 
 // Opens an existing regular file; never creates or truncates. A name that does not exist as
 // written may match one entry of the directory regardless of letter case.
-int file_open_read(const char* name, File* file);
-int file_open_update(const char* name, File* file);  // read and write; a read-only file fails
+[[nodiscard]] int file_open_read(const char* name, File* file);
+[[nodiscard]] int file_open_update(const char* name, File* file);  // read and write; a read-only file fails
 // For reading, a name that the user gave: used as named, without the letter-case rule.
-int file_open_exact(const char* name, File* file);
+[[nodiscard]] int file_open_exact(const char* name, File* file);
 
 // The name under which the opens above find the file: the name itself, or on a host the
 // entry of the directory that matches it regardless of letter case. Cut to cap - 1 bytes.
 void file_resolve(const char* name, char* found, std::size_t cap);
 
 // Reads up to count bytes; *got < count only at the end of the file.
-int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got);
+[[nodiscard]] int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got);
 // The same from a position of the file on.
-int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count, std::size_t* got);
-int file_size(File file, std::uint32_t* size);  // leaves the position at the start
-int file_flush(File file);                      // data on disk
-int file_close(File file);
+[[nodiscard]] int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count, std::size_t* got);
+[[nodiscard]] int file_size(File file, std::uint32_t* size);  // leaves the position at the start
+[[nodiscard]] int file_flush(File file);                      // data on disk
+[[nodiscard]] int file_close(File file);
+// Closes a file that nothing was written to: no data can be lost there, so the close has
+// nothing to report.
+inline void file_close_unwritten(File file) { static_cast<void>(file_close(file)); }
 
 // What tells one file from another that has taken its name since, and from itself after a
 // change: where the system has them, its device and inode and the times of its last data
@@ -39,7 +42,7 @@ struct FileId {
     std::uint32_t size;
     FileTime modified, changed;
 };
-int file_id(File file, FileId* id);
+[[nodiscard]] int file_id(File file, FileId* id);
 bool same_file(const FileId& a, const FileId& b);  // every part above equal
 
 // An exclusive lock on an open file, kept from file_lock until lock_release, across the
@@ -49,13 +52,13 @@ bool same_file(const FileId& a, const FileId& b);  // every part above equal
 // has no such locks (DOS, where the opens' sharing modes keep other programs out).
 using Lock = int;
 constexpr unsigned lock_wait_seconds = 5;
-int file_lock(File file, void (*waiting)(), Lock* lock);
+[[nodiscard]] int file_lock(File file, void (*waiting)(), Lock* lock);
 void lock_release(Lock lock);
 
 // Room on the disk for a range of the file, before any of its bytes change: blocks that a
 // sparse file lacks, and on file systems that share blocks between copies, blocks of the
 // file's own for the range. 0 also where the system cannot tell beforehand.
-int file_reserve(File file, std::uint32_t pos, std::uint32_t count);
+[[nodiscard]] int file_reserve(File file, std::uint32_t pos, std::uint32_t count);
 
 // Whether an error number of the opens above says that no file has the name.
 bool file_missing(int error);

@@ -8,14 +8,14 @@
 
 namespace plat {
 
-bool image_alloc(std::uint32_t size);
+[[nodiscard]] bool image_alloc(std::uint32_t size);
 void image_release();
 
 // Reads from the file's start into the image until size bytes or the end of the file.
-int image_read(File file, std::uint32_t size, std::uint32_t* got);
+[[nodiscard]] int image_read(File file, std::uint32_t size, std::uint32_t* got);
 // Writes the image bytes [pos, pos + count) over the same bytes of the file, all or an
 // error; count is never 0.
-int image_store(File file, std::uint32_t pos, std::uint32_t count);
+[[nodiscard]] int image_store(File file, std::uint32_t pos, std::uint32_t count);
 
 std::uint8_t image_byte(std::uint32_t pos);
 bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);

@@ -12,7 +12,7 @@ enum class Keys { none, raw };
 
 // Runs the program's routine and returns the low 8 bits of its result, with all output
 // written out and the console restored.
-int start(int argc, char** argv, Keys keys, ProgramMain program);
+[[nodiscard]] int start(int argc, char** argv, Keys keys, ProgramMain program);
 
 // The program reads no more keys: a terminal that is in raw mode goes back to its mode
 // now, with the keys typed but not read discarded, so that Ctrl-C and the other keys that

@@ -31,10 +31,12 @@ constexpr std::size_t user_count = 336;
 constexpr std::size_t escape_size = 10, command_size = 40, archiver_size = 20;
 }  // namespace at
 
-// The attribute block's reserved ranges: zero, written by nothing but the copy of the block.
+// A run of bytes: of a block, or of ZQ.EXE.
 struct Range {
-    std::uint16_t at, size;
+    std::uint32_t at, size;
 };
+
+// The attribute block's reserved ranges: zero, written by nothing but the copy of the block.
 constexpr Range reserved[] = {{8, 120}, {210, 8}, {264, 2}, {338, 180}};
 
 // 各種属性 in Shift-JIS.

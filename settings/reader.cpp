@@ -71,7 +71,7 @@ void tell(Reading<observed>& r, LineKind kind) {
 
 template <bool observed>
 void store_user_line(Reading<observed>& r, std::size_t slot) {
-    std::size_t len = text_length(r.line.data(), r.piece.length);
+    std::size_t len = length_before_nul(r.line.data(), r.piece.length);
     while (len > 0 && (r.line[len - 1] == lf || r.line[len - 1] == cr || r.line[len - 1] == eof_mark))
         --len;
     const std::size_t kept = fit_slot(r.line.data(), len);
@@ -107,7 +107,7 @@ void dispatch(Reading<observed>& r) {
     switch (r.line[0]) {
     case 'A': case 'C': case 'D': case 'E': case 'F':
     case 'H': case 'K': case 'S': case 'T': case 'X':
-        apply_directive(r.blocks.attr, r.line.data(), text_length(r.line.data(), r.piece.length),
+        apply_directive(r.blocks.attr, r.line.data(), length_before_nul(r.line.data(), r.piece.length),
                         &r.piece.outcome);
         tell(r, LineKind::directive);
         break;
@@ -138,7 +138,7 @@ int read_config(Blocks& blocks, TextSource& src, const Observer* observer) {
 
 }  // namespace
 
-std::size_t text_length(const std::uint8_t* bytes, std::size_t cap) {
+std::size_t length_before_nul(const std::uint8_t* bytes, std::size_t cap) {
     std::size_t n = 0;
     while (n < cap && bytes[n] != 0) ++n;
     return n;

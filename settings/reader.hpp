@@ -16,7 +16,7 @@ constexpr std::size_t max_line = 79;
 using LineBuf = std::array<std::uint8_t, max_line + 1>;
 
 // The bytes before the first NUL.
-std::size_t text_length(const std::uint8_t* bytes, std::size_t cap);
+std::size_t length_before_nul(const std::uint8_t* bytes, std::size_t cap);
 
 // Where the text comes from: fill() stores up to cap bytes and sets *got (0 at the end of
 // the file); it returns 0, or an error number.

@@ -8,6 +8,13 @@
 namespace zqcheck {
 namespace {
 
+using messages::accepted;
+using messages::code;
+using messages::group;
+using messages::key;
+using messages::number;
+using messages::plain;
+using messages::quoted;
 using settings::Directive;
 using settings::Ignored;
 using settings::LineKind;
@@ -19,12 +26,10 @@ namespace at = settings::at;
 
 constexpr std::uint8_t lf = 0x0A;
 
-// A run of bytes of a block that a piece writes.
-struct Span {
-    std::uint16_t at, size;
-};
+using settings::Range;
 
-constexpr Span count_span{at::user_count, 2};
+// The user program count, which an UP line's section writes.
+constexpr Range count_range{at::user_count, 2};
 
 bool is_numeric(const Directive& d) {
     return d.kind == settings::Kind::decimal || d.kind == settings::Kind::hex;
@@ -32,9 +37,9 @@ bool is_numeric(const Directive& d) {
 
 // The attribute block bytes that a stored directive writes: its field (for EH and ED the ESC
 // and the text, never the last byte), and for HA and HL the H product too.
-std::size_t spans_of(const Directive& d, Span* out) {
+std::size_t ranges_of(const Directive& d, Range* out) {
     if (!is_numeric(d)) {
-        out[0] = {d.at, static_cast<std::uint16_t>(settings::text_start(d) - d.at + settings::text_room(d))};
+        out[0] = {d.at, static_cast<std::uint32_t>(settings::text_start(d) - d.at + settings::text_room(d))};
         return 1;
     }
     out[0] = {d.at, d.width};
@@ -44,11 +49,11 @@ std::size_t spans_of(const Directive& d, Span* out) {
 }
 
 // A user program line writes its text and the NUL after it.
-Span slot_span(const Piece& p) {
-    return {static_cast<std::uint16_t>(p.slot * settings::slot_size), static_cast<std::uint16_t>(p.stored + 1)};
+Range slot_range(const Piece& p) {
+    return {static_cast<std::uint32_t>(p.slot * settings::slot_size), p.stored + 1u};
 }
 
-void mark(Owner* owners, Span s, const Walk& w, std::uint32_t line) {
+void mark(Owner* owners, Range s, const Walk& w, std::uint32_t line) {
     for (std::size_t i = 0; i < s.size; ++i) owners[s.at + i] = Owner{w.piece, line};
 }
 
@@ -57,7 +62,7 @@ struct Out {
     std::size_t count;
     std::uint32_t line;
 
-    void add(Kind kind, Msg msg, std::initializer_list<Arg> args = {}) {
+    void add(FindingKind kind, Msg msg, std::initializer_list<Arg> args = {}) {
         if (count == max_findings) return;
         Finding& f = findings[count++];
         f = Finding{line, kind, msg, 0, {}};
@@ -114,28 +119,29 @@ void ignored_line(Out& o, const Piece& p) {
     if (i > 0) {
         const std::uint8_t* known = i + 1 < n ? known_code(b[i], b[i + 1]) : nullptr;
         if (!known) {
-            o.add(Kind::ignored, Msg::blank_start);
+            o.add(FindingKind::ignored, Msg::blank_start);
             return;
         }
-        o.add(Kind::ignored, Msg::blank_front, {plain(Text{b + i, 2})});
+        o.add(FindingKind::ignored, Msg::blank_front, {plain(Text{b + i, 2})});
         if (b[i] != known[0] || b[i + 1] != known[1])
-            o.add(Kind::ignored, Msg::lower_code, {plain(Text{b + i, 2}), plain(Text{known, 2})});
+            o.add(FindingKind::ignored, Msg::lower_code, {plain(Text{b + i, 2}), plain(Text{known, 2})});
         return;
     }
     // A code in the right case would have made the line a directive or an UP line.
     const std::uint8_t* known = n >= 2 ? known_code(b[0], b[1]) : nullptr;
-    if (known) o.add(Kind::ignored, Msg::lower_code, {plain(Text{b, 2}), plain(Text{known, 2})});
-    else if (b[0] == 'U') o.add(Kind::ignored, Msg::not_up, {quoted(code_place(b, n))});
-    else o.add(Kind::ignored, Msg::not_code, {quoted(code_place(b, n))});
+    if (known) o.add(FindingKind::ignored, Msg::lower_code, {plain(Text{b, 2}), plain(Text{known, 2})});
+    else if (b[0] == 'U') o.add(FindingKind::ignored, Msg::not_up, {quoted(code_place(b, n))});
+    else o.add(FindingKind::ignored, Msg::not_code, {quoted(code_place(b, n))});
 }
 
 void unknown_code(Out& o, const Piece& p) {
     const std::uint8_t* b = p.bytes;
-    const std::size_t n = settings::text_length(b, p.length);
+    const std::size_t n = settings::length_before_nul(b, p.length);
     const Directive* lower = n >= 2 && is_lower(b[1]) ? settings::find_directive(b[0], upper(b[1])) : nullptr;
-    if (n < 2 || settings::is_blank(b[1])) o.add(Kind::ignored, Msg::lone_group, {plain(Text{b, 1}), group(b[0])});
-    else if (lower) o.add(Kind::ignored, Msg::lower_code, {plain(Text{b, 2}), code(*lower)});
-    else o.add(Kind::ignored, Msg::unknown_code, {plain(Text{b, 2}), plain(Text{b, 1}), group(b[0])});
+    if (n < 2 || settings::is_blank(b[1]))
+        o.add(FindingKind::ignored, Msg::lone_group, {plain(Text{b, 1}), group(b[0])});
+    else if (lower) o.add(FindingKind::ignored, Msg::lower_code, {plain(Text{b, 2}), code(*lower)});
+    else o.add(FindingKind::ignored, Msg::unknown_code, {plain(Text{b, 2}), plain(Text{b, 1}), group(b[0])});
 }
 
 void ignored_directive(Out& o, const Piece& p) {
@@ -146,38 +152,38 @@ void ignored_directive(Out& o, const Piece& p) {
     }
     const Directive& d = *r.directive;
     if (r.why == Ignored::no_value) {
-        if (d.kind == settings::Kind::word) o.add(Kind::ignored, Msg::no_word, {code(d)});
-        else if (r.value.size == 0) o.add(Kind::ignored, Msg::no_value, {code(d)});
+        if (d.kind == settings::Kind::word) o.add(FindingKind::ignored, Msg::no_word, {code(d)});
+        else if (r.value.size == 0) o.add(FindingKind::ignored, Msg::no_value, {code(d)});
         else
-            o.add(Kind::ignored, d.kind == settings::Kind::hex ? Msg::not_hex : Msg::not_decimal,
+            o.add(FindingKind::ignored, d.kind == settings::Kind::hex ? Msg::not_hex : Msg::not_decimal,
                   {code(d), plain(settings::word_value(r.value))});
         return;
     }
     const Text written = between(r.value.bytes, r.number.rest.bytes);
     if (r.number.wrapped)
-        o.add(Kind::ignored, Msg::not_accepted_wrapped,
+        o.add(FindingKind::ignored, Msg::not_accepted_wrapped,
               {code(d), plain(written), value_arg(d, r.number.value), accepted(d)});
     else
-        o.add(Kind::ignored, Msg::not_accepted, {code(d), plain(written), accepted(d)});
+        o.add(FindingKind::ignored, Msg::not_accepted, {code(d), plain(written), accepted(d)});
 }
 
 void number_altered(Out& o, const Directive& d, const Outcome& r) {
     const Text written = between(r.value.bytes, r.number.rest.bytes);
     const Arg stored = value_arg(d, r.number.value);
-    if (r.number.wrapped) o.add(Kind::altered, Msg::wrapped, {code(d), plain(written), stored});
-    if (r.number.digitless) o.add(Kind::altered, Msg::digitless, {code(d), plain(written)});
+    if (r.number.wrapped) o.add(FindingKind::altered, Msg::wrapped, {code(d), plain(written), stored});
+    if (r.number.digitless) o.add(FindingKind::altered, Msg::digitless, {code(d), plain(written)});
     const Text rest = trim_end(settings::skip_blanks(r.number.rest));
-    if (rest.size > 0) o.add(Kind::altered, Msg::number_rest, {code(d), plain(written), stored, quoted(rest)});
+    if (rest.size > 0) o.add(FindingKind::altered, Msg::number_rest, {code(d), plain(written), stored, quoted(rest)});
 }
 
 void word_altered(Out& o, const Directive& d, const Outcome& r) {
     const Text word = r.taken;
     const std::size_t room = settings::text_room(d);
     if (word.size > room)
-        o.add(Kind::altered, cuts_character(word, room) ? Msg::word_cut_inside : Msg::word_cut,
+        o.add(FindingKind::altered, cuts_character(word, room) ? Msg::word_cut_inside : Msg::word_cut,
               {code(d), quoted(word), quoted(Text{word.bytes, room})});
     const Text more = trim_end(settings::skip_blanks(after(r.value, word)));
-    if (more.size > 0) o.add(Kind::altered, Msg::word_more, {code(d), quoted(word), quoted(more)});
+    if (more.size > 0) o.add(FindingKind::altered, Msg::word_more, {code(d), quoted(word), quoted(more)});
 }
 
 // Only the line's LF may be lost without a finding.
@@ -186,7 +192,7 @@ void line_altered(Out& o, const Directive& d, const Outcome& r) {
     if (t.size > 0 && t.bytes[t.size - 1] == lf) --t.size;
     const std::size_t room = settings::text_room(d);
     if (t.size <= room) return;
-    o.add(Kind::altered, cuts_character(t, room) ? Msg::line_cut_inside : Msg::line_cut,
+    o.add(FindingKind::altered, cuts_character(t, room) ? Msg::line_cut_inside : Msg::line_cut,
           {code(d), number(room), number(t.size), quoted(Text{t.bytes + room, t.size - room})});
 }
 
@@ -194,13 +200,13 @@ void line_altered(Out& o, const Directive& d, const Outcome& r) {
 enum class Hidden : std::uint8_t { all, but_lf, but_blanks };
 
 void nul_ends(Out& o, const Piece& p, const LineAt& place, Hidden counts) {
-    const std::size_t n = settings::text_length(p.bytes, p.length);
+    const std::size_t n = settings::length_before_nul(p.bytes, p.length);
     if (n == p.length) return;
     Text hidden{p.bytes + n + 1, p.length - n - 1u};
     if (counts == Hidden::but_blanks) hidden = trim_end(hidden);
     if (counts == Hidden::but_lf && hidden.size > 0 && hidden.bytes[hidden.size - 1] == lf) --hidden.size;
     if (hidden.size == 0) return;
-    o.add(Kind::altered, Msg::nul_ends, {number(place.before + n + 1), quoted(hidden)});
+    o.add(FindingKind::altered, Msg::nul_ends, {number(place.before + n + 1), quoted(hidden)});
 }
 
 Hidden what_counts(const Directive& d) {
@@ -210,13 +216,13 @@ Hidden what_counts(const Directive& d) {
 
 // A piece is replaced when later pieces hold every byte it wrote.
 void replaced(Out& o, const Judge& j, const Directive& d) {
-    Span spans[2];
-    const std::size_t n = spans_of(d, spans);
+    Range ranges[2];
+    const std::size_t n = ranges_of(d, ranges);
     std::uint32_t lines[2] = {0, 0};
     std::size_t count = 0;
     for (std::size_t s = 0; s < n; ++s) {
-        for (std::size_t i = 0; i < spans[s].size; ++i) {
-            const Owner& w = j.owners->attr[spans[s].at + i];
+        for (std::size_t i = 0; i < ranges[s].size; ++i) {
+            const Owner& w = j.owners->attr[ranges[s].at + i];
             if (w.piece <= j.walk.piece) return;
             if (count == 0 || (count == 1 && lines[0] != w.line)) lines[count++] = w.line;
         }
@@ -226,8 +232,8 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
         lines[0] = lines[1];
         lines[1] = l;
     }
-    if (count == 1) o.add(Kind::replaced, Msg::by_line, {code(d), number(lines[0])});
-    else o.add(Kind::replaced, Msg::by_lines, {code(d), number(lines[0]), number(lines[1])});
+    if (count == 1) o.add(FindingKind::replaced, Msg::by_line, {code(d), number(lines[0])});
+    else o.add(FindingKind::replaced, Msg::by_lines, {code(d), number(lines[0]), number(lines[1])});
 }
 
 void section_replaced(Out& o, const Judge& j) {
@@ -239,13 +245,15 @@ void section_replaced(Out& o, const Judge& j) {
         if (first == 0) first = s;
         last = s;
     }
-    if (first == 0) o.add(Kind::replaced, Msg::section_gone, {number(c.line)});
-    else if (first == last) o.add(Kind::replaced, Msg::section_one_left, {number(c.line), number(first)});
-    else o.add(Kind::replaced, Msg::section_some_left, {number(c.line), number(first), number(last)});
+    if (first == 0) o.add(FindingKind::replaced, Msg::section_gone, {number(c.line)});
+    else if (first == last) o.add(FindingKind::replaced, Msg::section_one_left, {number(c.line), number(first)});
+    else o.add(FindingKind::replaced, Msg::section_some_left, {number(c.line), number(first), number(last)});
 }
 
-// A marker in a finished block that runs over the span: 2 when the piece wrote all of its
-// bytes, 1 when some, 0 when there is none. Markers are looked for from `lowest` on.
+// Where a marker in a finished block runs over a range: how much of it the piece wrote.
+// Markers are looked for from `lowest` on.
+enum class Share : std::uint8_t { none, part, whole };  // ordered: more is more
+
 struct Block {
     const std::uint8_t* bytes;
     std::size_t size;
@@ -255,8 +263,8 @@ struct Block {
     std::size_t marker_size;
 };
 
-int marker_share(const Block& b, Span s, std::uint32_t piece) {
-    int share = 0;
+Share marker_share(const Block& b, Range s, std::uint32_t piece) {
+    Share share = Share::none;
     std::size_t from = s.at + 1u >= b.marker_size ? s.at + 1u - b.marker_size : 0;
     if (from < b.lowest) from = b.lowest;
     for (std::size_t p = from; p < s.at + s.size && p + b.marker_size <= b.size; ++p) {
@@ -264,8 +272,8 @@ int marker_share(const Block& b, Span s, std::uint32_t piece) {
         while (same < b.marker_size && b.bytes[p + same] == b.marker[same]) ++same;
         if (same < b.marker_size) continue;
         for (std::size_t k = 0; k < b.marker_size; ++k) mine += b.owners[p + k].piece == piece;
-        if (mine == b.marker_size) return 2;
-        if (mine > 0) share = 1;
+        if (mine == b.marker_size) return Share::whole;
+        if (mine > 0) share = Share::part;
     }
     return share;
 }
@@ -281,16 +289,16 @@ Block user_block(const Judge& j) {
 }
 
 void directive_marker(Out& o, const Judge& j, const Directive& d) {
-    Span spans[2];
-    const std::size_t n = spans_of(d, spans);
-    int share = 0;
+    Range ranges[2];
+    const std::size_t n = ranges_of(d, ranges);
+    Share share = Share::none;
     for (std::size_t s = 0; s < n; ++s) {
-        const int m = marker_share(attr_block(j), spans[s], j.walk.piece);
+        const Share m = marker_share(attr_block(j), ranges[s], j.walk.piece);
         if (m > share) share = m;
     }
-    if (share == 0) return;
-    if (is_numeric(d)) o.add(Kind::marker, Msg::value_marker_part, {code(d)});
-    else o.add(Kind::marker, share == 2 ? Msg::text_marker : Msg::text_marker_part, {code(d)});
+    if (share == Share::none) return;
+    if (is_numeric(d)) o.add(FindingKind::marker, Msg::value_marker_part, {code(d)});
+    else o.add(FindingKind::marker, share == Share::whole ? Msg::text_marker : Msg::text_marker_part, {code(d)});
 }
 
 void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) {
@@ -310,19 +318,20 @@ void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& pl
 
 void up_findings(Out& o, const Judge& j) {
     section_replaced(o, j);
-    if (marker_share(attr_block(j), count_span, j.walk.piece) != 0) o.add(Kind::marker, Msg::count_marker_part);
+    if (marker_share(attr_block(j), count_range, j.walk.piece) != Share::none)
+        o.add(FindingKind::marker, Msg::count_marker_part);
 }
 
 void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) {
     if (p.stored < p.text.size) {
         const Text lost{p.text.bytes + p.stored, p.text.size - p.stored};
-        o.add(Kind::altered, p.stored < settings::slot_size - 1 ? Msg::user_cut_whole : Msg::user_cut,
+        o.add(FindingKind::altered, p.stored < settings::slot_size - 1 ? Msg::user_cut_whole : Msg::user_cut,
               {number(p.stored), number(p.text.size), quoted(lost)});
     }
     nul_ends(o, p, place, Hidden::but_lf);
     // The attribute marker holds no zero byte, so it never runs across the end of a text.
-    if (marker_share(user_block(j), slot_span(p), j.walk.piece) != 0)
-        o.add(Kind::marker, Msg::slot_marker, {number(p.slot)});
+    if (marker_share(user_block(j), slot_range(p), j.walk.piece) != Share::none)
+        o.add(FindingKind::marker, Msg::slot_marker, {number(p.slot)});
 }
 
 }  // namespace
@@ -339,24 +348,24 @@ void step(Walk& w, const Piece& p) {
 
 void note(Owners& o, const Walk& w, const Piece& p) {
     if (p.kind == LineKind::directive && p.outcome.verdict == Verdict::stored) {
-        Span spans[2];
-        const std::size_t n = spans_of(*p.outcome.directive, spans);
-        for (std::size_t s = 0; s < n; ++s) mark(o.attr, spans[s], w, p.line);
+        Range ranges[2];
+        const std::size_t n = ranges_of(*p.outcome.directive, ranges);
+        for (std::size_t s = 0; s < n; ++s) mark(o.attr, ranges[s], w, p.line);
     } else if (p.kind == LineKind::up) {
-        mark(o.attr, count_span, w, p.line);  // the section stores its count when it ends
+        mark(o.attr, count_range, w, p.line);  // the section stores its count when it ends
     } else if (p.kind == LineKind::user_text) {
-        mark(o.user, slot_span(p), w, p.line);
+        mark(o.user, slot_range(p), w, p.line);
         o.slot_section[p.slot] = w.section;
     }
 }
 
 std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
     Out o{out, 0, p.line};
-    if (place.before == 0 && place.pieces == 2) o.add(Kind::split, Msg::split_two, {number(place.bytes)});
+    if (place.before == 0 && place.pieces == 2) o.add(FindingKind::split, Msg::split_two, {number(place.bytes)});
     if (place.before == 0 && place.pieces > 2)
-        o.add(Kind::split, Msg::split_more, {number(place.bytes), number(place.pieces - 1)});
+        o.add(FindingKind::split, Msg::split_more, {number(place.bytes), number(place.pieces - 1)});
     if (j.full_section != 0 && !quiet(p)) {
-        o.add(Kind::section, Msg::section_full, {number(j.full_section)});
+        o.add(FindingKind::section, Msg::section_full, {number(j.full_section)});
         j.full_section = 0;
     }
     step(j.walk, p);
@@ -375,6 +384,6 @@ std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
     return o.count;
 }
 
-Finding end_finding(std::uint32_t line) { return Finding{line, Kind::end, Msg::after_end, 0, {}}; }
+Finding end_finding(std::uint32_t line) { return Finding{line, FindingKind::end, Msg::after_end, 0, {}}; }
 
 }  // namespace zqcheck

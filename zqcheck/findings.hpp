@@ -5,16 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "messages/messages.hpp"
+#include "po/texts.hpp"
 #include "settings/reader.hpp"
-#include "zqcheck/messages.hpp"
 
 namespace zqcheck {
 
-enum class Kind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
+using messages::Arg;
+using texts::zqcheck::message;
+using texts::zqcheck::Msg;
+
+enum class FindingKind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
 
 struct Finding {
     std::uint32_t line;
-    Kind kind;
+    FindingKind kind;
     Msg msg;
     std::uint8_t count;
     Arg args[4];

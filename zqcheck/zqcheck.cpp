@@ -5,23 +5,28 @@
 
 #include <initializer_list>
 
+#include "messages/messages.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
-#include "platform/status.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "zqcheck/changes.hpp"
 #include "zqcheck/findings.hpp"
-#include "zqcheck/messages.hpp"
 #include "zqcheck/readings.hpp"
 
 namespace zqcheck {
 namespace {
 
-constexpr int clean = status::success;
-constexpr int found_something = status::findings;
-constexpr int cannot_read = status::unreadable;
+using messages::begin;
+using messages::counted;
+using messages::end_line;
+using messages::number;
+using messages::plain;
+using messages::put_decimal;
+using messages::put_message;
+using messages::put_text;
+using messages::To;
 
 // The names as given, or for the defaults as found.
 constexpr std::size_t name_room = 256;
@@ -31,32 +36,20 @@ const char* exe_name = found_exe;
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
-    put(name);
-    put(": ");
+    put_text(name);
+    put_text(": ");
     put_message(message(m), args.begin(), args.size());
     end_line();
 }
 
-Arg text_arg(const char* text) {
-    return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(text), plat::text_length(text)});
-}
-
 // One line on standard error about a file.
-void say_error(Msg m, const char* name) {
-    const Arg arg = text_arg(name);
-    begin(To::err);
-    put_message(message(m), &arg, 1);
-    end_line();
-}
+void say_error(Msg m, const char* name) { messages::say(To::err, message(m), {plain(name)}); }
 
 // The same with what the system says about it.
 void say_error(Msg m, const char* name, int error) {
     char reason[80];
     plat::error_text(error, reason, sizeof reason);
-    const Arg args[] = {text_arg(name), text_arg(reason)};
-    begin(To::err);
-    put_message(message(m), args, 2);
-    end_line();
+    messages::say(To::err, message(m), {plain(name), plain(reason)});
 }
 
 // zq.cfg opened for one reading.
@@ -82,7 +75,7 @@ bool open_source(Source& s) {
 }
 
 void close_source(Source& s) {
-    if (s.open) plat::file_close(s.file);
+    if (s.open) plat::file_close_unwritten(s.file);
     s.open = false;
 }
 
@@ -91,12 +84,12 @@ Learnt learnt;
 void say_finding(void*, const Finding& f) {
     constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
     begin(To::out);
-    put(cfg_name);
-    put(":");
-    put_number(f.line);
-    put(": ");
-    put(kinds[static_cast<int>(f.kind)]);
-    put(": ");
+    put_text(cfg_name);
+    put_text(":");
+    put_decimal(f.line);
+    put_text(": ");
+    put_text(kinds[static_cast<int>(f.kind)]);
+    put_text(": ");
     put_message(message(f.msg), f.args, f.count);
     end_line();
 }
@@ -106,17 +99,17 @@ int read_error(const Source& a, const Source& b) { return a.error != 0 ? a.error
 // The first reading learns what the whole text does; the second reports.
 int read_twice() {
     static Source first, second, ahead;
-    if (!open_source(first)) return cannot_read;
+    if (!open_source(first)) return status::unreadable;
     const bool read = learn(first.text, learnt) == 0;
     close_source(first);
     if (!read) {
         say_error(Msg::cannot_read, cfg_name, first.error);
-        return cannot_read;
+        return status::unreadable;
     }
-    if (!open_source(second)) return cannot_read;
+    if (!open_source(second)) return status::unreadable;
     if (!open_source(ahead)) {
         close_source(second);
-        return cannot_read;
+        return status::unreadable;
     }
     Tally tally;
     const bool reported = report(learnt, second.text, ahead.text, say_finding, nullptr, &tally) == 0;
@@ -124,13 +117,13 @@ int read_twice() {
     close_source(ahead);
     if (!reported) {
         say_error(Msg::cannot_read, cfg_name, read_error(second, ahead));
-        return cannot_read;
+        return status::unreadable;
     }
     const std::uint32_t user_lines = settings::get_word(learnt.blocks.attr, settings::at::user_count);
     say(cfg_name, Msg::summary,
         {counted(tally.lines, message(Msg::lines)), counted(tally.directives, message(Msg::directives)),
          counted(user_lines, message(Msg::user_lines)), counted(tally.findings, message(Msg::findings))});
-    return tally.findings == 0 ? clean : found_something;
+    return tally.findings == 0 ? status::clean : status::findings;
 }
 
 // The EXE part.
@@ -147,14 +140,14 @@ int report_places(const settings::Found& found) {
     if (found.user) say(exe_name, Msg::user_at, {number(found.user_at)});
     if (!found.attr) plat::out(texts::zqset::message(texts::zqset::Msg::attr_missing).ja);
     if (!found.user) plat::out(texts::zqset::message(texts::zqset::Msg::user_missing).ja);
-    if (!found.attr || !found.user) return found_something;
+    if (!found.attr || !found.user) return status::findings;
     if (overlap(found.attr_at, settings::attr_size, found.user_at, settings::user_size)) {
         if (found.user_at > found.attr_at)
             say(exe_name, Msg::user_in_attr, {number(found.user_at), number(found.attr_at)});
         else
             say(exe_name, Msg::attr_in_user, {number(found.attr_at), number(found.user_at)});
     }
-    return clean;
+    return status::clean;
 }
 
 // A block's bytes as the file holds them; false after a failure, which it reports.
@@ -172,49 +165,47 @@ int compare_exe(plat::File file) {
     int error = plat::file_size(file, &size);
     if (error == 0 && !plat::image_alloc(size)) {
         say_error(Msg::no_memory, exe_name);
-        return cannot_read;
+        return status::unreadable;
     }
     if (error == 0) error = plat::image_read(file, size, &length);
     if (error != 0) {
         say_error(Msg::cannot_read, exe_name, error);
-        return cannot_read;
+        return status::unreadable;
     }
     const settings::Found found = settings::locate_blocks(learnt.blocks, length);
-    const int status = report_places(found);
-    if (status != clean) return status;
+    const int placed = report_places(found);
+    if (placed != status::clean) return placed;
     if (!read_block(file, found.attr_at, file_attr.data(), file_attr.size()) ||
         !read_block(file, found.user_at, file_user.data(), file_user.size()))
-        return cannot_read;
+        return status::unreadable;
     plat::image_copy_out(found.attr_at, new_attr.data(), new_attr.size());
     plat::image_copy_out(found.user_at, new_user.data(), new_user.size());
     if (report_changes(exe_name, file_attr.data(), new_attr.data(), file_user.data(), new_user.data()) == 0)
         say(exe_name, Msg::no_change);
-    return clean;
+    return status::clean;
 }
 
 int check_exe(bool named) {
     plat::File file;
     const int error = plat::file_open_read(exe_name, &file);
-    if (error != 0 && !named && plat::file_missing(error)) return clean;
+    if (error != 0 && !named && plat::file_missing(error)) return status::clean;
     if (error != 0) {
         say_error(Msg::cannot_open, exe_name, error);
-        return cannot_read;
+        return status::unreadable;
     }
-    const int status = compare_exe(file);
+    const int compared = compare_exe(file);
     plat::image_release();
-    plat::file_close(file);
-    return status;
+    plat::file_close_unwritten(file);
+    return compared;
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
-    use_japanese(plat::user_is_japanese());
+    messages::use_japanese(plat::user_is_japanese());
     if (argc > 3) {
-        begin(To::err);
-        put_message(message(Msg::usage), nullptr, 0);
-        end_line();
-        return status::fatal;
+        messages::say(To::err, message(Msg::usage));
+        return status::usage;
     }
     if (argc > 1) cfg_name = argv[1];
     else plat::file_resolve("zq.cfg", found_cfg, name_room);
@@ -222,9 +213,9 @@ int run(int argc, char** argv) {
     else plat::file_resolve("ZQ.EXE", found_exe, name_room);
 
     const int config = read_twice();
-    if (config == cannot_read) return config;
+    if (config == status::unreadable) return config;
     const int exe = check_exe(argc > 2);
-    return exe == clean ? config : exe;
+    return exe == status::clean ? config : exe;
 }
 
 }  // namespace zqcheck

@@ -1,4 +1,4 @@
 #include "platform/start.hpp"
-#include "zqcode/display.hpp"
+#include "zqcode/zqcode.hpp"
 
 int main(int argc, char** argv) { return plat::start(argc, argv, plat::Keys::raw, zqcode::run); }

@@ -8,7 +8,6 @@
 #include "platform/console.hpp"
 #include "platform/disk/mount.hpp"
 #include "platform/file.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 #include "zqcheck/zqcheck.hpp"
 #include "zqdump/zqdump.hpp"
@@ -22,8 +21,6 @@ using plat::disk::Table;
 namespace fat = plat::fat;
 namespace disk = plat::disk;
 
-constexpr int refused = status::unreadable;  // the image, the partition or the directory
-constexpr int usage_error = status::fatal;
 
 using texts::zqdisk::Msg;
 
@@ -99,7 +96,7 @@ int say(const Refusal& r) {
     if (r.file) plat::err(r.file), plat::err(": ");
     plat::err(r.line.bytes);
     plat::err("\n");
-    return refused;
+    return status::refused;
 }
 
 void add_error(Line& l, int error) {
@@ -347,7 +344,7 @@ int run(int argc, char** argv) {
     if (a.help || a.version) return status::success;
     if (a.bad) {
         plat::err(text(Msg::usage));
-        return usage_error;
+        return status::usage;
     }
     Refusal r(a.image);
     if (const int error = disk::open_image(a.image, a.program && a.program->writes)) {

@@ -6,6 +6,13 @@
 
 namespace zqdisk {
 
+// ZQDISK's own exit statuses; otherwise the status is the program's that it ran.
+namespace status {
+constexpr int success = 0;   // the listing, --help, --version
+constexpr int refused = 2;   // the image, its partition or the directory: damaged, odd or missing
+constexpr int usage = 255;   // a usage error
+}  // namespace status
+
 // How the program to be run reads keys: ZQSET's question wants them raw.
 plat::Keys keys(int argc, char** argv);
 

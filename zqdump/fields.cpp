@@ -9,9 +9,10 @@ using settings::UserBlock;
 
 enum class Show : std::uint8_t { decimal, key, bytes };
 
-struct Span {
-    bool user;
-    std::uint16_t at, size;
+// Where a field's bytes are, and how its value is shown.
+struct Place {
+    bool user;  // in the user program block, else in the attribute block
+    settings::Range range;
     Show show;
 };
 
@@ -24,22 +25,21 @@ constexpr std::size_t count_field = first_reserved + reserved_count;
 constexpr std::size_t first_slot = count_field + 1;
 static_assert(first_slot + settings::slot_count == field_count);
 
-Span span(std::size_t f) {
-    if (f == 0) return {false, 0, settings::attr_marker.size(), Show::bytes};
+Place place(std::size_t f) {
+    if (f == 0) return {false, {0, settings::attr_marker.size()}, Show::bytes};
     if (f < h_field) {
         const settings::Directive& d = settings::directives[f - 1];
         const Show show = d.kind == settings::Kind::decimal ? Show::decimal
                           : d.kind == settings::Kind::hex   ? Show::key
                                                             : Show::bytes;
-        return {false, d.at, d.width, show};
+        return {false, {d.at, d.width}, show};
     }
-    if (f == h_field) return {false, settings::at::h_product, 2, Show::decimal};
+    if (f == h_field) return {false, {settings::at::h_product, 2}, Show::decimal};
     if (f < count_field) {
-        const settings::Range& r = settings::reserved[f - first_reserved];
-        return {false, r.at, r.size, Show::bytes};
+        return {false, settings::reserved[f - first_reserved], Show::bytes};
     }
-    if (f == count_field) return {false, settings::at::user_count, 2, Show::decimal};
-    return {true, static_cast<std::uint16_t>((f - first_slot) * settings::slot_size), settings::slot_size,
+    if (f == count_field) return {false, {settings::at::user_count, 2}, Show::decimal};
+    return {true, {static_cast<std::uint32_t>((f - first_slot) * settings::slot_size), settings::slot_size},
             Show::bytes};
 }
 
@@ -65,8 +65,8 @@ void put_name(Line& line, std::size_t f) {
     }
 }
 
-const std::uint8_t* bytes_of(const Span& s, const AttrBlock& attr, const UserBlock& user) {
-    return (s.user ? user.data() : attr.data()) + s.at;
+const std::uint8_t* bytes_of(const Place& p, const AttrBlock& attr, const UserBlock& user) {
+    return (p.user ? user.data() : attr.data()) + p.range.at;
 }
 
 void put_value(Line& line, Show show, const std::uint8_t* b) {
@@ -82,30 +82,30 @@ void put_value(Line& line, Show show, const std::uint8_t* b) {
 }  // namespace
 
 bool field_differs(std::size_t f, const AttrBlock& attr, const UserBlock& user, const Blocks& other) {
-    const Span s = span(f);
-    const std::uint8_t* a = bytes_of(s, attr, user);
-    const std::uint8_t* b = bytes_of(s, other.attr, other.user);
-    for (std::size_t i = 0; i < s.size; ++i)
+    const Place p = place(f);
+    const std::uint8_t* a = bytes_of(p, attr, user);
+    const std::uint8_t* b = bytes_of(p, other.attr, other.user);
+    for (std::size_t i = 0; i < p.range.size; ++i)
         if (a[i] != b[i]) return true;
     return false;
 }
 
 void put_difference(Line& line, std::size_t f, const AttrBlock& attr, const UserBlock& user,
                     const Blocks& other) {
-    const Span s = span(f);
-    const std::uint8_t* a = bytes_of(s, attr, user);
-    const std::uint8_t* b = bytes_of(s, other.attr, other.user);
+    const Place p = place(f);
+    const std::uint8_t* a = bytes_of(p, attr, user);
+    const std::uint8_t* b = bytes_of(p, other.attr, other.user);
     put_text(line, "; ");
     put_name(line, f);
-    if (s.show != Show::bytes) {
+    if (p.show != Show::bytes) {
         put_text(line, ": ZQ.EXE holds ");
-        put_value(line, s.show, a);
+        put_value(line, p.show, a);
         put_text(line, ", this file gives ");
-        put_value(line, s.show, b);
+        put_value(line, p.show, b);
         return;
     }
     std::size_t i = 0;
-    while (i + 1 < s.size && a[i] == b[i]) ++i;
+    while (i + 1 < p.range.size && a[i] == b[i]) ++i;
     put_text(line, ", byte ");
     put_decimal(line, static_cast<std::uint32_t>(i));
     put_text(line, ": ZQ.EXE holds 0x");

@@ -2,19 +2,23 @@
 // blocks where ZQSET would put them, copy them out, and write the zq.cfg that makes them.
 #include "zqdump/zqdump.hpp"
 
+#include <initializer_list>
+
+#include "messages/messages.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "zqdump/dump.hpp"
-#include "zqdump/line.hpp"
 
 namespace zqdump {
 namespace {
 
+using messages::number;
+using messages::raw;
+using texts::zqdump::message;
 using texts::zqdump::Msg;
 
 constexpr const char* default_exe = "ZQ.EXE";
@@ -22,23 +26,10 @@ constexpr const char* default_exe = "ZQ.EXE";
 settings::Blocks blocks;
 char shown_name[128];
 
-const char* in_language(Msg m) {
-    const texts::Message& t = texts::zqdump::message(m);
-    return plat::user_is_japanese() ? t.ja : t.en;
-}
-
-// One line on standard error: the file, what failed, and the system's error number if any.
-int fail(const char* name, Msg what, int error, int result = status::unreadable) {
-    if (name) plat::err(name);
-    plat::err(in_language(what));
-    if (error != 0) {
-        Line number{};
-        put_decimal(number, static_cast<std::uint32_t>(error));
-        plat::err(in_language(Msg::error_number));
-        plat::err_bytes(number.bytes, number.size);
-        plat::err(")");
-    }
-    plat::err("\n");
+// One line on standard error, in the user's language; the result passed on.
+int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
+    messages::use_japanese(plat::user_is_japanese());
+    messages::say(messages::To::err, message(what), args);
     return result;
 }
 
@@ -47,14 +38,15 @@ int fail(const char* name, Msg what, int error, int result = status::unreadable)
 int load_stage(const char* name, const char* shown, std::uint32_t* length) {
     plat::File file;
     const int opened = plat::file_open_read(name, &file);
-    if (opened != 0) return fail(shown, Msg::cannot_open, opened);
+    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {raw(shown), number(opened)});
     std::uint32_t size = 0;
     int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(shown, Msg::no_size, error);
-    else if (!plat::image_alloc(size)) result = fail(shown, Msg::no_memory, 0);
-    else if ((error = plat::image_read(file, size, length)) != 0) result = fail(shown, Msg::cannot_read, error);
-    plat::file_close(file);
+    if (error != 0) result = fail(status::unreadable, Msg::no_size, {raw(shown), number(error)});
+    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {raw(shown)});
+    else if ((error = plat::image_read(file, size, length)) != 0)
+        result = fail(status::unreadable, Msg::cannot_read, {raw(shown), number(error)});
+    plat::file_close_unwritten(file);
     return result;
 }
 
@@ -74,10 +66,7 @@ void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(by
 }  // namespace
 
 int run(int argc, char** argv) {
-    if (argc > 2) {
-        plat::err(in_language(Msg::usage));
-        return status::fatal;
-    }
+    if (argc > 2) return fail(status::usage, Msg::usage, {});
     const char* name = argc == 2 ? argv[1] : default_exe;
     plat::file_resolve(name, shown_name, sizeof shown_name);
     std::uint32_t length = 0;
@@ -90,7 +79,7 @@ int run(int argc, char** argv) {
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
-    if (error != 0) return fail(nullptr, Msg::output_failed, error, status::cannot_write);
+    if (error != 0) return fail(status::cannot_write, Msg::output_failed, {number(error)});
     return exact ? status::success : status::not_exact;
 }
 

@@ -9,7 +9,6 @@
 #include "platform/file.hpp"
 #include "platform/image.hpp"
 #include "platform/start.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
@@ -64,10 +63,10 @@ int fill_from_file(void* context, std::uint8_t* bytes, std::size_t cap, std::siz
 
 int config_stage() {
     plat::File file;
-    if (plat::file_open_read(cfg_name, &file) != 0) return status::cannot_open;
+    if (plat::file_open_read(cfg_name, &file) != 0) return status::no_config;
     settings::TextSource src = settings::text_source(fill_from_file, &file);
-    const int result = settings::apply_config(blocks, src) == 0 ? status::success : status::cannot_open;
-    plat::file_close(file);
+    const int result = settings::apply_config(blocks, src) == 0 ? status::success : status::no_config;
+    plat::file_close_unwritten(file);
     return result;
 }
 
@@ -79,9 +78,10 @@ struct Loaded {
     plat::Lock lock;
 };
 
-// Called when the lock is not free: what is written so far goes out before the wait.
+// Called when the lock is not free: what is written so far goes out before the wait (as
+// everywhere in ZQSET, a failure of the output is not examined).
 void say_waiting() {
-    plat::out_flush();
+    static_cast<void>(plat::out_flush());
     plat::err(host_text(Msg::in_use));
 }
 
@@ -89,26 +89,26 @@ int load_stage(Loaded* loaded) {
     plat::File file;
     if (plat::file_open_read(exe_name, &file) != 0) {
         plat::out(text(Msg::open_error));
-        return status::cannot_open;
+        return status::open_error;
     }
     if (plat::file_lock(file, say_waiting, &loaded->lock) != 0) {
-        plat::file_close(file);
+        plat::file_close_unwritten(file);
         plat::out(text(Msg::open_error));
-        return status::cannot_open;
+        return status::open_error;
     }
     std::uint32_t size = 0;
     int result = status::success;
     if (plat::file_size(file, &size) != 0 || plat::file_id(file, &loaded->id) != 0) {
         plat::out(text(Msg::size_error));
-        result = status::fatal;
+        result = status::no_size;
     } else if (!plat::image_alloc(size)) {
         plat::out(text(Msg::memory_error));
-        result = status::fatal;
+        result = status::no_memory;
     } else if (plat::image_read(file, size, &loaded->length) != 0) {
         plat::out(text(Msg::read_error));
         result = status::read_error;
     }
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     return result;
 }
 
@@ -116,12 +116,11 @@ int locate_stage(std::uint32_t length, settings::Found* found) {
     *found = settings::locate_blocks(blocks, length);
     if (!found->attr) plat::out(text(Msg::attr_missing));
     if (!found->user) plat::out(text(Msg::user_missing));
-    return found->attr && found->user ? status::success : status::cannot_open;
+    return found->attr && found->user ? status::success : status::marker_missing;
 }
 
 // A block's range of ZQ.EXE, and the bytes that the file holds there before the store.
-struct Range {
-    std::uint32_t at, size;
+struct BlockRange : settings::Range {
     std::uint8_t* old;
 };
 
@@ -129,9 +128,9 @@ std::uint8_t old_bytes[settings::attr_size + settings::user_size];
 
 // Both blocks in the order of their positions: where one lies inside the other (a marker in
 // a copied text), the later copy is the one that the image holds there.
-void block_ranges(const settings::Found& found, Range ranges[2]) {
-    const Range attr{found.attr_at, settings::attr_size, old_bytes};
-    const Range user{found.user_at, settings::user_size, old_bytes + settings::attr_size};
+void block_ranges(const settings::Found& found, BlockRange ranges[2]) {
+    const BlockRange attr{{found.attr_at, settings::attr_size}, old_bytes};
+    const BlockRange user{{found.user_at, settings::user_size}, old_bytes + settings::attr_size};
     const bool attr_first = found.attr_at <= found.user_at;
     ranges[0] = attr_first ? attr : user;
     ranges[1] = attr_first ? user : attr;
@@ -140,7 +139,7 @@ void block_ranges(const settings::Found& found, Range ranges[2]) {
 // The file's bytes in a range now, when a roll-back checks what a failed write changed.
 std::uint8_t now_bytes[settings::user_size];
 
-bool holds_old_bytes(plat::File file, const Range& r) {
+bool holds_old_bytes(plat::File file, const BlockRange& r) {
     std::size_t got = 0;
     return plat::file_read_at(file, r.at, now_bytes, r.size, &got) == 0 && got == r.size &&
            std::equal(now_bytes, now_bytes + r.size, r.old);
@@ -149,7 +148,7 @@ bool holds_old_bytes(plat::File file, const Range& r) {
 // Puts back the old bytes of each range whose write has begun and that no longer holds them
 // (a write that failed may have written part of its range, or nothing), through the image,
 // which is not needed any more; false when that fails too.
-bool roll_back(plat::File file, const Range ranges[2], int begun) {
+bool roll_back(plat::File file, const BlockRange ranges[2], int begun) {
     bool put_back = false;
     for (int i = begun - 1; i >= 0; --i) {
         if (holds_old_bytes(file, ranges[i])) continue;
@@ -161,7 +160,7 @@ bool roll_back(plat::File file, const Range ranges[2], int begun) {
 }
 
 // The bytes that the file holds in both ranges before the store, for a roll-back.
-bool read_old_bytes(plat::File file, const Range ranges[2]) {
+bool read_old_bytes(plat::File file, const BlockRange ranges[2]) {
     for (int i = 0; i < 2; ++i) {
         std::size_t got = 0;
         if (plat::file_read_at(file, ranges[i].at, ranges[i].old, ranges[i].size, &got) != 0 || got != ranges[i].size)
@@ -172,7 +171,7 @@ bool read_old_bytes(plat::File file, const Range ranges[2]) {
 
 // Room for both ranges first, so that a full disk changes nothing; a write that fails all
 // the same has its range and the one before put back.
-int write_blocks(plat::File file, const Range ranges[2]) {
+int write_blocks(plat::File file, const BlockRange ranges[2]) {
     int error = plat::file_reserve(file, ranges[0].at, ranges[0].size);
     if (error == 0) error = plat::file_reserve(file, ranges[1].at, ranges[1].size);
     int begun = 0;  // ranges whose write has begun
@@ -193,10 +192,10 @@ int write_status(int error) {
     const int low = error & 0xFF;
     switch (low) {
     case status::success:
-    case status::cannot_open:
+    case status::open_error:  // and the other statuses of 1
     case status::read_error:
     case status::declined:
-    case status::fatal:
+    case status::no_memory:  // and no_size
         return status::write_failed;
     default:
         return low;
@@ -208,17 +207,17 @@ int write_status(int error) {
 int store_stage(const Loaded& loaded, const settings::Found& found) {
     plat::File file;
     plat::FileId now;
-    Range ranges[2];
+    BlockRange ranges[2];
     block_ranges(found, ranges);
     if (plat::file_open_update(exe_name, &file) != 0) {
         plat::out(text(Msg::open_error));
         plat::image_release();
-        return status::cannot_open;
+        return status::open_error;
     }
     int result = status::success;
     if (plat::file_id(file, &now) != 0 || !plat::same_file(now, loaded.id)) {
         plat::out(text(Msg::open_error));
-        result = status::cannot_open;
+        result = status::open_error;
     } else if (!read_old_bytes(file, ranges)) {
         plat::out(text(Msg::read_error));
         result = status::read_error;
@@ -231,7 +230,7 @@ int store_stage(const Loaded& loaded, const settings::Found& found) {
         plat::image_release();
         return error == 0 ? status::success : write_status(error);
     }
-    plat::file_close(file);
+    plat::file_close_unwritten(file);
     plat::image_release();
     return result;
 }

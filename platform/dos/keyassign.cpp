@@ -23,17 +23,17 @@ bool key_service_present() {
     return first != iret;
 }
 
-int key_assign(std::uint16_t key, const KeyData& data) {
+void key_assign(std::uint16_t key, const KeyData& data) {
     // The service's register use is not documented: keep every register around it.
     asm volatile("pushw %%ds\n\tpushw %%es\n\tpushal\n\tint $0xdc\n\tpopal\n\tpopw %%es\n\tpopw %%ds"
                  :
                  : "a"(key), "c"(0x0D), "d"(data.data())
                  : "memory", "cc");
-    return 0;
 }
 
-int key_assign_commit() { return 0; }  // each call has set its key
+// Each call has set its key.
+KeyResult key_assign_commit() { return {KeyAction::none, KeyReason::system, 0}; }
 
-void key_assign_report(int) { err("the key assignment service failed\n"); }
+void key_assign_report(const KeyResult&) { err("the key assignment service failed\n"); }
 
 }  // namespace plat

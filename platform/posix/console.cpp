@@ -4,12 +4,9 @@
 // is gathered and written out at the end (or when the buffer fills). Shift-JIS is shown
 // as UTF-8 only on a terminal whose locale is UTF-8.
 //
-// Input: byte by byte. On a UTF-8 terminal a typed UTF-8 character is handed on as its
-// Shift-JIS bytes, so that the programs always deal in Shift-JIS.
+// Key input is in keyboard.cpp.
 #include "platform/console.hpp"
 
-#include <errno.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -113,96 +110,6 @@ void open_stream(Stream& s, bool utf8_display) {
     s.to_utf8 = utf8_display && isatty(s.fd);
 }
 
-// Key input.
-struct Keyboard {
-    bool to_sjis;  // else bytes are handed on unchanged
-    unsigned char queue[8];
-    int head, tail;
-    int next;  // a byte read ahead, decoded afresh as the next key; -1 when none
-    bool ended;
-};
-Keyboard keyboard{false, {}, 0, 0, -1, false};
-
-// Standard input may have been left non-blocking by whoever shares it: then no byte yet
-// means wait, not the end.
-int read_byte() {
-    if (keyboard.next >= 0) {
-        const int b = keyboard.next;
-        keyboard.next = -1;
-        return b;
-    }
-    unsigned char b;
-    for (;;) {
-        const ssize_t r = read(0, &b, 1);
-        if (r == 1) return b;
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{0, POLLIN, 0};
-            poll(&p, 1, -1);
-            continue;
-        }
-        keyboard.ended = true;
-        return no_key;
-    }
-}
-
-// The length of a UTF-8 sequence by its first byte; 1 for a byte that starts none.
-int utf8_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 1;
-}
-
-// Whether b may stand at index i of a sequence that starts with lead: the second byte's
-// range rules out overlong forms, surrogates and code points above U+10FFFF.
-bool utf8_continues(unsigned char lead, int i, int b) {
-    int low = 0x80, high = 0xBF;
-    if (i == 1 && lead == 0xE0) low = 0xA0;
-    if (i == 1 && lead == 0xED) high = 0x9F;
-    if (i == 1 && lead == 0xF0) low = 0x90;
-    if (i == 1 && lead == 0xF4) high = 0x8F;
-    return b >= low && b <= high;
-}
-
-// Reads one typed character and queues its Shift-JIS bytes. The bytes of an invalid or cut
-// sequence are queued as they are, and the byte that cut it starts the next key; a
-// character that Shift-JIS lacks yields nothing.
-void read_character() {
-    const int first = read_byte();
-    if (first == no_key) return;
-    unsigned char seq[4] = {static_cast<unsigned char>(first)};
-    keyboard.head = keyboard.tail = 0;
-    const int len = keyboard.to_sjis ? utf8_length(seq[0]) : 1;
-    int n = 1;
-    while (n < len) {
-        const int b = read_byte();
-        if (b == no_key) break;
-        if (!utf8_continues(seq[0], n, b)) {
-            keyboard.next = b;
-            break;
-        }
-        seq[n++] = static_cast<unsigned char>(b);
-    }
-    if (n == len && len > 1) {
-        std::uint32_t c = seq[0] & (0x7F >> len);
-        for (int i = 1; i < n; ++i) c = c << 6 | (seq[i] & 0x3F);
-        const std::uint16_t code = host::cp932_encode(c);
-        if (code > 0xFF) keyboard.queue[keyboard.tail++] = static_cast<unsigned char>(code >> 8);
-        if (code != 0) keyboard.queue[keyboard.tail++] = static_cast<unsigned char>(code);
-        return;
-    }
-    for (int i = 0; i < n; ++i) keyboard.queue[keyboard.tail++] = seq[i];
-}
-
-bool input_ready() {
-    pollfd p{0, POLLIN, 0};
-    int r;
-    do r = poll(&p, 1, 0);
-    while (r < 0 && errno == EINTR);
-    return r > 0;
-}
-
 }  // namespace
 
 namespace host {
@@ -210,7 +117,6 @@ namespace host {
 void console_open(bool utf8_display) {
     open_stream(out_stream, utf8_display);
     open_stream(err_stream, utf8_display);
-    keyboard.to_sjis = utf8_display && isatty(0);
 }
 
 void console_flush() {
@@ -219,6 +125,8 @@ void console_flush() {
 }
 
 void err_host_bytes(const char* text) { plat::err_host_bytes(text, text_length(text)); }
+
+void out_gathered() { drain(out_stream, false); }
 
 }  // namespace host
 
@@ -242,24 +150,6 @@ bool user_is_japanese() {
         if (v && *v) return v[0] == 'j' && v[1] == 'a';
     }
     return false;
-}
-
-int key_wait() {
-    if (keyboard.head == keyboard.tail && !keyboard.ended) drain(out_stream, false);
-    while (keyboard.head == keyboard.tail) {
-        if (keyboard.ended) return no_key;
-        read_character();
-    }
-    return keyboard.queue[keyboard.head++];
-}
-
-int key_waiting() {
-    if (keyboard.head == keyboard.tail) {
-        if (keyboard.next < 0 && (keyboard.ended || !input_ready())) return no_key;
-        read_character();
-        if (keyboard.head == keyboard.tail) return no_key;
-    }
-    return keyboard.queue[keyboard.head++];
 }
 
 }  // namespace plat

@@ -3,6 +3,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cstdint>
+#include <span>
+
 #include "platform/file.hpp"
 #include "platform/start.hpp"
 
@@ -14,6 +17,14 @@ int write_all(int fd, const void* bytes, size_t count);
 
 void console_open(bool utf8_display);
 void console_flush();  // writes out buffered output
+void out_gathered();   // writes out what standard output holds, before a wait for a key
+// Key input: at a UTF-8 terminal typed characters become Shift-JIS; with terminal_keys (the
+// keys are read from a terminal, in raw mode) they are read as the PC-98 keyboard's, under
+// the key table, whose failure program's line names.
+void keyboard_open(bool utf8_display, bool terminal_keys, const char* program);
+// Reads the compiled terminfo entry of the terminal name from where terminfo keeps it;
+// returns its length, or 0 when there is none that fits entry.
+size_t read_terminfo(const char* name, std::span<std::uint8_t> entry);
 // A line of the host's own bytes (a path, a system message) to standard error: LF as CR LF,
 // never converted as Shift-JIS.
 void err_host_bytes(const char* text);

@@ -112,11 +112,14 @@ void keys_end() { host::terminal_restore(); }
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     ignore_output_signals();
-    if (host::terminal_open(keys)) {
+    const bool terminal = host::terminal_open(keys);
+    if (terminal) {
         catch_terminal_signals();
         host::terminal_resume();
     }
-    host::console_open(utf8_terminal());
+    const bool utf8 = utf8_terminal();
+    host::console_open(utf8);
+    host::keyboard_open(utf8, terminal, argc > 0 ? argv[0] : "");
     const int status = program(argc, argv);
     finish();
     return status & 0xFF;

@@ -104,6 +104,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddFile, testing::Values(
     OddCase{"over_1_mib", "larger than 1 MiB", make_large}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A table of exactly 1 MiB is a table; an update that would make it larger is not written.
+TEST(Size, OneMebibyteIsATable) {
+    Scratch s;
+    const std::string table = s.path("keytab");
+    const std::string comment = "# " + std::string(60, '-') + "\n";
+    std::string text = on_table;
+    while (text.size() + comment.size() <= (1 << 20)) text += comment;
+    text += std::string((1 << 20) - text.size() - 1, '#') + "\n";
+    ASSERT_EQ(text.size(), 1u << 20);
+    s.write("keytab", text);
+    Result r = padmode_on(table);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(s.read("keytab") == text) << "the same keys again: the same table";
+    // OFF needs no more room; the table of ON without those three lines would grow.
+    const std::string unkeyed = text.substr(on_table.size()) + std::string(on_table.size(), '\n');
+    s.write("keytab", unkeyed);
+    r = padmode_on(table);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, error_line("write", table, "larger than 1 MiB"));
+    EXPECT_TRUE(s.read("keytab") == unkeyed);
+    EXPECT_EQ(listing(s.dir()), "keytab\n");
+}
+
+// A lock that the system refuses is a failure of its own: nothing is written unlocked.
+TEST(Lock, RefusedLockIsAnError) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    Scratch s;
+    const std::string table = s.path("keytab");
+    s.write("keytab", "# old\n");
+    const Result r = run(zqtest::Run{
+        .program = "/usr/bin/strace",
+        .args = {"-f", "-qq", "-o", "/dev/null", "-e", "inject=flock:error=ENOLCK", bin("padmode"), "ON"},
+        .env = {"LC_ALL=C", "PADMODE_KEYTAB=" + table}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, error_line("lock", table, "No locks available"));
+    EXPECT_EQ(s.read("keytab"), "# old\n");
+}
+
 // A symlink names the table: the file it names is replaced in its own directory, and the
 // link stays.
 TEST(Symlink, TheFileItNamesIsReplaced) {

@@ -131,6 +131,17 @@ TEST(Table, OtherLinesKept) {
               "tail");
 }
 
+// A key line is one with or without its LF: the last line of a table is replaced like any
+// other, not kept beside the new one.
+TEST(Table, LastKeyLineWithoutLfIsReplaced) {
+    Scratch s;
+    s.write("keytab", "0x15 1b 02 00 00 00 00\n0x16 1b 03 00 00 00 00\n0x1a 1b 01 00 00 00 00");
+    ASSERT_EQ(padmode_at(s, {"OFF"}).status, 0);
+    EXPECT_EQ(s.read("keytab"), off_table);
+    ASSERT_EQ(padmode_at(s, {"ON"}).status, 0);
+    EXPECT_EQ(s.read("keytab"), on_table);
+}
+
 TEST(Table, ReplacedWholeWithNothingLeftBeside) {
     Scratch s;
     s.write("keytab", "old\n");
@@ -164,6 +175,13 @@ TEST_P(Place, DefaultPlacesWithParentsMade) {
     const Result r = padmode({"ON"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(s.path(GetParam().table)), on_table);
+    // Every directory on the way is one that it made, for the user alone.
+    const std::string table = GetParam().table;
+    for (size_t at = 0; (at = table.find('/', at)) != std::string::npos; ++at) {
+        struct stat st;
+        ASSERT_EQ(stat(s.path(table.substr(0, at)).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << table.substr(0, at);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Place, testing::Values(

@@ -37,18 +37,19 @@ zqtest::Run at_terminal(const Scratch& s, std::vector<Step> steps) {
 
 std::string line(const char* code) { return std::string("key code is '") + code + "'\r\n"; }
 
-// Each key is typed after the line of the one before has appeared; Ctrl-C is a key.
+// Each key is typed after the line of the one before has appeared; Ctrl-C is a key, and the
+// up arrow the PC-98's.
 TEST(ZqcodeTerminal, RawKeysUntilEscAlone) {
     Scratch s;
     const Result r = run(at_terminal(s, {{help_end, "\x03"},
                                          {line("0x0003"), "\x1b[A"},
-                                         {line("0x0041"), "\r"},
+                                         {line("0x000b"), "\r"},
                                          {line("0x000d"), "\x1b"}}));
     ASSERT_FALSE(r.timed_out);
     EXPECT_TRUE(r.steps_done);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, crlf(texts::zqcode_banner) + line("0x0003") + line("0xff5b") + line("0x0041") +
-                         line("0x000d") + line("0x001b"));
+    EXPECT_EQ(r.out, crlf(texts::zqcode_banner) + line("0x0003") + line("0x000b") + line("0x000d") +
+                         line("0x001b"));
     EXPECT_TRUE(r.terminal_restored);
 }
 

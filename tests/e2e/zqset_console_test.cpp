@@ -53,6 +53,11 @@ const TypedCase typed_cases[] = {
     {"ctrl_c_is_ignored", {"\x03", "x", "\x1a", "n"}, 78},
     {"line_feed_is_ignored", {"\n", "y"}, 1},
     {"ctrl_backslash_is_ignored", {"\x1c", "\x7f", "Y"}, 1},
+    // The keyboard is a PC-98's: the cursor and ROLL keys give no answer (0B, 08, 0C, 0A,
+    // 1A or nothing), a function key's ESC S is a no.
+    {"arrows_are_no_answer", {"\x1b[A", "\x1bOB", "\x1b[1;5C", "\x1b[D", "y"}, 1},
+    {"home_end_and_roll_keys_are_no_answer", {"\x1b[H", "\x1b[4~", "\x1b[5~", "\x1b[6~", "Y"}, 1},
+    {"f1_gives_esc_s", {"\x1bOP"}, 78},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(typed_cases),

@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "zqcheck/messages.hpp"
+#include "messages/messages.hpp"
 #include "zqcheck/readings.hpp"
 #include "tests/fuzz/pieces.hpp"
 
 namespace {
 
 using namespace zqcheck;
+using namespace messages;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -56,7 +57,8 @@ bool starts_up_line(const std::uint8_t* line, std::size_t n) {
 
 // The text without the lines that only ignored or replaced findings concern.
 std::vector<std::uint8_t> without_idle_lines(const std::uint8_t* data, std::size_t size, const Order& o) {
-    constexpr unsigned idle = 1u << static_cast<int>(Kind::ignored) | 1u << static_cast<int>(Kind::replaced);
+    constexpr unsigned idle =
+        1u << static_cast<int>(FindingKind::ignored) | 1u << static_cast<int>(FindingKind::replaced);
     std::vector<std::uint8_t> kept;
     std::uint32_t line = 1;
     for (std::size_t from = 0; from < size; ++line) {

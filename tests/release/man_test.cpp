@@ -1,6 +1,7 @@
 // The manual pages: mandoc has nothing to warn of in any of them, every program has one,
 // zq.cfg(5) documents each row of the directive table as the table has it, and every exit
-// status that platform/status.hpp names is listed in an EXIT STATUS section.
+// status that a program names beside its driver is listed in the EXIT STATUS section of its
+// page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +10,15 @@
 #include <regex>
 #include <set>
 
-#include "platform/status.hpp"
+#include "padmode/padmode.hpp"
 #include "settings/directives.hpp"
 #include "tests/release/tools.hpp"
 #include "tests/support/files.hpp"
+#include "zqcheck/zqcheck.hpp"
+#include "zqcode/zqcode.hpp"
+#include "zqdisk/zqdisk.hpp"
+#include "zqdump/zqdump.hpp"
+#include "zqset/zqset.hpp"
 
 namespace {
 
@@ -132,29 +138,46 @@ TEST(ZqCfgPage, NoEntryBeyondTheTable) {
     EXPECT_EQ(count, static_cast<long>(std::size(settings::directives)));
 }
 
-// Every "constexpr int name = value;" of the header: the statuses that the programs name.
-std::map<std::string, int> named_statuses() {
-    const std::string header = read_file(ZQ_SOURCE_DIR "/platform/status.hpp");
+// Each program's driver header, whose "namespace status" names its exit statuses.
+const std::map<std::string, std::string> status_headers = {
+    {"zqset", "zqset/zqset.hpp"},   {"zqcheck", "zqcheck/zqcheck.hpp"}, {"zqdump", "zqdump/zqdump.hpp"},
+    {"zqcode", "zqcode/zqcode.hpp"}, {"padmode", "padmode/padmode.hpp"}, {"zqdisk", "zqdisk/zqdisk.hpp"},
+};
+
+// Every "constexpr int name = value;" of the header's namespace status.
+std::map<std::string, int> named_statuses(const std::string& program) {
+    const std::string header = read_file(ZQ_SOURCE_DIR "/" + status_headers.at(program));
+    const size_t from = header.find("namespace status {");
+    if (from == std::string::npos) return {};
+    const std::string block = header.substr(from, header.find("}  // namespace status", from) - from);
     const std::regex named("constexpr int ([a-z_0-9]+) = ([0-9]+);");
     std::map<std::string, int> found;
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), named); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(block.begin(), block.end(), named); it != std::sregex_iterator(); ++it)
         found[(*it)[1]] = std::stoi((*it)[2]);
     return found;
 }
 
-TEST(ManualPages, EveryNamedExitStatus) {
-    const std::map<std::string, int> statuses = named_statuses();
-    // The header's reading holds what the compiler makes of it.
-    EXPECT_EQ(statuses.at("success"), status::success);
-    EXPECT_EQ(statuses.at("declined"), status::declined);
-    EXPECT_EQ(statuses.at("fatal"), status::fatal);
+TEST(ManualPages, TheStatusHeadersAsTheCompilerReadsThem) {
+    EXPECT_EQ(named_statuses("zqset").at("declined"), zqset::status::declined);
+    EXPECT_EQ(named_statuses("zqset").at("write_failed"), zqset::status::write_failed);
+    EXPECT_EQ(named_statuses("zqcheck").at("usage"), zqcheck::status::usage);
+    EXPECT_EQ(named_statuses("zqdump").at("cannot_write"), zqdump::status::cannot_write);
+    EXPECT_EQ(named_statuses("zqcode").at("ended"), zqcode::status::ended);
+    EXPECT_EQ(named_statuses("padmode").at("table_failed"), padmode::status::table_failed);
+    EXPECT_EQ(named_statuses("zqdisk").at("refused"), zqdisk::status::refused);
+}
 
-    std::set<int> listed;  // the items ".It N" of the EXIT STATUS sections
-    for (const std::string& p : pages())
-        for (const std::string& line : split_lines(section(read_file(man_dir + "/" + p), "EXIT STATUS")))
+TEST(ManualPages, EveryNamedExitStatusOnItsProgramsPage) {
+    for (const std::string& p : programs()) {
+        ASSERT_TRUE(status_headers.count(p)) << p << ": no header names its statuses";
+        const std::map<std::string, int> statuses = named_statuses(p);
+        EXPECT_FALSE(statuses.empty()) << p;
+        std::set<int> listed;  // the items ".It N" of the page's EXIT STATUS section
+        for (const std::string& line : split_lines(section(read_file(man_dir + "/" + p + ".1"), "EXIT STATUS")))
             if (line.starts_with(".It ") && isdigit(static_cast<unsigned char>(line[4])))
                 listed.insert(std::stoi(line.substr(4)));
-    for (const auto& [name, value] : statuses) EXPECT_TRUE(listed.count(value)) << name << " = " << value;
+        for (const auto& [name, value] : statuses) EXPECT_TRUE(listed.count(value)) << p << ": " << name << " = " << value;
+    }
 }
 
 }  // namespace

@@ -232,6 +232,7 @@ Result run_pty(const Run& r) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();
+            if (r.steps[step].delay_ms > 0) usleep(static_cast<useconds_t>(r.steps[step].delay_ms) * 1000);
             if (r.steps[step].signal != 0) {
                 const pid_t foreground = tcgetpgrp(master);
                 kill(foreground > 0 ? -foreground : c.pid, r.steps[step].signal);

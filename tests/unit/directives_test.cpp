@@ -176,7 +176,7 @@ settings::LineBuf line_of(const S& text) {
 // One line as the reader hands it on: up to its NUL.
 settings::Outcome apply_line(settings::AttrBlock& attr, const settings::LineBuf& line) {
     settings::Outcome o;
-    settings::apply_directive(attr, line.data(), settings::text_length(line.data(), line.size()), &o);
+    settings::apply_directive(attr, line.data(), settings::length_before_nul(line.data(), line.size()), &o);
     return o;
 }
 

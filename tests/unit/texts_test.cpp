@@ -29,6 +29,7 @@ TEST(Catalogs, EveryMessageIsItsTextInCp932) {
     expect_converted("zqset", texts::zqset::messages, texts::utf8::zqset::messages);
     expect_converted("zqcode", texts::zqcode::messages, texts::utf8::zqcode::messages);
     expect_converted("padmode", texts::padmode::messages, texts::utf8::padmode::messages);
+    expect_converted("keytable", texts::keytable::messages, texts::utf8::keytable::messages);
     expect_converted("zqcheck", texts::zqcheck::messages, texts::utf8::zqcheck::messages);
     expect_converted("zqdump", texts::zqdump::messages, texts::utf8::zqdump::messages);
     expect_converted("zqdisk", texts::zqdisk::messages, texts::utf8::zqdisk::messages);

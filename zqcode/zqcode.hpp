@@ -3,6 +3,11 @@
 
 namespace zqcode {
 
+// ZQCODE's exit status: it ends only when ESC is pressed on its own or the keys end.
+namespace status {
+constexpr int ended = 0;
+}  // namespace status
+
 int run(int argc, char** argv);
 
 }  // namespace zqcode

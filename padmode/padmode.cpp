@@ -1,7 +1,6 @@
-#include "padmode/switch.hpp"
+#include "padmode/padmode.hpp"
 
 #include "platform/console.hpp"
-#include "platform/status.hpp"
 #include "po/texts.hpp"
 
 namespace padmode {
@@ -27,28 +26,23 @@ Mode parse_mode(const char* word) {
 int run(int argc, char** argv) {
     if (argc < 2) {
         plat::err(text(Msg::usage));
-        return status::fatal;
+        return status::usage;
     }
     const Mode mode = parse_mode(argv[1]);
     if (mode == Mode::unknown) {
         plat::err(text(Msg::usage_word));
-        return status::fatal;
+        return status::usage;
     }
     // Without the service there is nothing to call: on DOS an INT DCh would hang the machine.
     if (!plat::key_service_present()) {
         plat::err(text(Msg::no_service));
-        return status::fatal;
+        return status::no_service;
     }
-    int failure = 0;
-    for (const KeySetting& s : settings) {
-        const int r = plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
-        if (failure == 0) failure = r;
-    }
-    const int committed = plat::key_assign_commit();
-    if (failure == 0) failure = committed;
-    if (failure == 0) return status::success;
-    plat::key_assign_report(failure);
-    return status::cannot_open;
+    for (const PadKey& s : pad_keys) plat::key_assign(s.key, mode == Mode::on ? s.on : s.off);
+    const plat::KeyResult result = plat::key_assign_commit();
+    if (result.action == plat::KeyAction::none) return status::switched;
+    plat::key_assign_report(result);
+    return status::table_failed;
 }
 
 }  // namespace padmode

@@ -1,4 +1,4 @@
-#include "zqcode/display.hpp"
+#include "zqcode/zqcode.hpp"
 
 #include "platform/console.hpp"
 #include "po/texts.hpp"
@@ -21,11 +21,11 @@ int run(int, char**) {
     for (const char* text : banner) plat::out(text);
     for (;;) {
         const long code = next_key_code(console_keys);
-        if (code == end_of_input) return 0;
+        if (code == end_of_input) return status::ended;
         char line[23];
         format_key_line(static_cast<std::uint16_t>(code), line);
         plat::out(line);
-        if (code == esc_alone) return 0;
+        if (code == esc_alone) return status::ended;
     }
 }
 

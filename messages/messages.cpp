@@ -1,0 +1,186 @@
+#include "messages/messages.hpp"
+
+#include "platform/console.hpp"
+#include "settings/sjis.hpp"
+
+namespace messages {
+namespace {
+
+bool japanese = false;
+
+// The text for a count of n ('%' is never a byte of a Shift-JIS double-byte character).
+const char* text_for(const Message& m, std::uint32_t n) {
+    if (japanese) return m.ja;
+    return n != 1 && m.en_plural ? m.en_plural : m.en;
+}
+
+struct Line {
+    To to;
+    std::size_t used;
+    char bytes[256];
+};
+Line line;
+
+void flush() {
+    if (line.used == 0) return;
+    if (line.to == To::out) plat::out_bytes(line.bytes, line.used);
+    else plat::err_bytes(line.bytes, line.used);
+    line.used = 0;
+}
+
+void put_char(std::uint8_t c) {
+    if (line.used == sizeof line.bytes) flush();
+    line.bytes[line.used++] = static_cast<char>(c);
+}
+
+void put_formatted(const char* text, const Arg* args, std::size_t count) {
+    for (const char* p = text; *p; ++p) {
+        const std::size_t i = static_cast<std::size_t>(p[1] - '1');
+        if (p[0] == '%' && i < count) {
+            args[i].write(args[i]);
+            ++p;
+        } else {
+            put_char(static_cast<std::uint8_t>(*p));
+        }
+    }
+}
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+void put_hex_byte(std::uint8_t b) {
+    put_text("\\x");
+    put_char(hex_digits[b >> 4]);
+    put_char(hex_digits[b & 15]);
+}
+
+bool is_trail_byte(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// Printable ASCII and the half-width katakana stand for themselves on a Shift-JIS display.
+bool shows_alone(std::uint8_t b) { return (b >= 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF); }
+
+void put_escaped(const std::uint8_t* b, std::size_t n, bool quoted) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t c = b[i];
+        if (settings::is_lead_byte(c) && i + 1 < n && is_trail_byte(b[i + 1])) {
+            put_char(c);
+            put_char(b[++i]);
+        } else if (quoted && (c == '"' || c == '\\')) {
+            put_char('\\');
+            put_char(c);
+        } else if (shows_alone(c)) {
+            put_char(c);
+        } else {
+            put_hex_byte(c);
+        }
+    }
+}
+
+// The writers of the kinds of argument.
+void put_number_arg(const Arg& a) { put_decimal(a.number); }
+
+void put_key_arg(const Arg& a) {
+    put_text("0x");
+    for (int shift = 12; shift >= 0; shift -= 4) put_char(hex_digits[(a.number >> shift) & 15]);
+}
+
+void put_raw_arg(const Arg& a) { put_bytes(reinterpret_cast<const char*>(a.bytes), a.size); }
+
+void put_plain_arg(const Arg& a) { put_escaped(a.bytes, a.size, false); }
+
+void put_quoted_arg(const Arg& a) {
+    put_char('"');
+    put_escaped(a.bytes, a.size, true);
+    put_char('"');
+}
+
+void put_accepted_arg(const Arg& a) {
+    const settings::Directive& d = settings::directives[a.number];
+    const char* separator = "";
+    for (std::uint32_t v = 0; v < 32; ++v) {
+        if (!settings::accepts(d, static_cast<std::uint16_t>(v))) continue;
+        put_text(separator);
+        put_decimal(v);
+        separator = ", ";
+    }
+}
+
+void put_group_arg(const Arg& a) {
+    const char* separator = "";
+    for (const settings::Directive& d : settings::directives) {
+        if (static_cast<std::uint8_t>(d.code[0]) != a.number) continue;
+        put_text(separator);
+        put_bytes(d.code, 2);
+        separator = ", ";
+    }
+}
+
+void put_text_of_arg(const Arg& a) { put_message(*a.msg, nullptr, 0); }
+
+void put_counted_arg(const Arg& a) {
+    const Arg n = number(a.number);
+    put_formatted(text_for(*a.msg, a.number), &n, 1);
+}
+
+Arg with_number(void (*write)(const Arg&), std::uint32_t v) { return Arg{write, {.bytes = nullptr}, {.number = v}}; }
+Arg with_bytes(void (*write)(const Arg&), settings::Text t) { return Arg{write, {.bytes = t.bytes}, {.size = t.size}}; }
+Arg with_message(void (*write)(const Arg&), const Message& m, std::uint32_t n) {
+    return Arg{write, {.msg = &m}, {.number = n}};
+}
+
+settings::Text text_bytes(const char* text) {
+    return settings::Text{reinterpret_cast<const std::uint8_t*>(text), plat::text_length(text)};
+}
+
+}  // namespace
+
+Arg number(std::uint32_t v) { return with_number(put_number_arg, v); }
+Arg key(std::uint16_t v) { return with_number(put_key_arg, v); }
+Arg raw(const char* text) { return with_bytes(put_raw_arg, text_bytes(text)); }
+Arg plain(settings::Text t) { return with_bytes(put_plain_arg, t); }
+Arg plain(const char* text) { return plain(text_bytes(text)); }
+Arg quoted(settings::Text t) { return with_bytes(put_quoted_arg, t); }
+Arg code(const settings::Directive& d) {
+    return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(d.code), 2});
+}
+Arg accepted(const settings::Directive& d) {
+    return with_number(put_accepted_arg, static_cast<std::uint32_t>(&d - settings::directives));
+}
+Arg group(std::uint8_t letter) { return with_number(put_group_arg, letter); }
+Arg text_of(const Message& m) { return with_message(put_text_of_arg, m, 0); }
+Arg counted(std::uint32_t n, const Message& m) { return with_message(put_counted_arg, m, n); }
+
+void use_japanese(bool on) { japanese = on; }
+
+void begin(To to) {
+    flush();
+    line.to = to;
+}
+
+void put_text(const char* text) { put_bytes(text, plat::text_length(text)); }
+
+void put_bytes(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) put_char(static_cast<std::uint8_t>(bytes[i]));
+}
+
+void put_decimal(std::uint32_t v) {
+    char digits[10];
+    std::size_t n = 0;
+    do digits[n++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    while (n > 0) put_char(static_cast<std::uint8_t>(digits[--n]));
+}
+
+void put_message(const Message& m, const Arg* args, std::size_t count) { put_formatted(text_for(m, 1), args, count); }
+
+void end_line() {
+    put_char('\n');
+    flush();
+}
+
+void say(To to, const Message& m, std::initializer_list<Arg> args) {
+    begin(to);
+    put_message(m, args.begin(), args.size());
+    end_line();
+}
+
+}  // namespace messages

@@ -1,0 +1,58 @@
+#pragma once
+// The one way in which ZQCHECK and ZQDUMP write their messages: a line at a time, on
+// standard output or standard error, each message of the catalogs (po/) in the user's
+// language with its arguments written as zq.cfg writes values.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "po/texts.hpp"
+#include "settings/directives.hpp"
+
+namespace messages {
+
+using texts::Message;
+
+// An argument of a message and how it is written. Each kind has its own writer, so that a
+// program links only the kinds that it uses.
+struct Arg {
+    void (*write)(const Arg& a);
+    union {
+        const std::uint8_t* bytes;  // raw, plain, quoted
+        const Message* msg;         // text_of, counted
+    };
+    union {
+        std::uint32_t number;  // number, key, counted; accepted: the row in the table; group: its letter
+        std::size_t size;      // raw, plain, quoted
+    };
+};
+
+Arg number(std::uint32_t v);                     // decimal
+Arg key(std::uint16_t v);                        // 0x and four hex digits, as ZQCODE shows key codes
+Arg raw(const char* text);                       // the bytes as they are
+Arg plain(settings::Text t);                     // the same, control bytes and broken Shift-JIS as \xNN
+Arg plain(const char* text);
+Arg quoted(settings::Text t);                    // as plain, in double quotes, with " and \ escaped
+Arg code(const settings::Directive& d);          // a directive's code
+Arg accepted(const settings::Directive& d);      // the values it accepts: 0, 1, 9, 14, 25
+Arg group(std::uint8_t letter);                  // the codes of a directive group: SA, SH
+Arg text_of(const Message& m);                   // another message, without arguments
+Arg counted(std::uint32_t n, const Message& m);  // a message that counts: n as %1, its form for n
+
+// The English texts until this says otherwise.
+void use_japanese(bool japanese);
+
+// One line of output at a time, on standard output or standard error: begun, filled, and
+// written out at its end. In a message's text %1 to %9 stand for its arguments.
+enum class To : std::uint8_t { out, err };
+void begin(To to);
+void put_text(const char* text);
+void put_bytes(const char* bytes, std::size_t count);
+void put_decimal(std::uint32_t v);
+void put_message(const Message& m, const Arg* args, std::size_t count);
+void end_line();
+
+// A line that is one message.
+void say(To to, const Message& m, std::initializer_list<Arg> args = {});
+
+}  // namespace messages
