@@ -203,12 +203,12 @@ Args parse(int argc, char** argv) {
     }
     if (i >= argc) return a.bad = true, a;
     // IMAGE::DIR, split at the last "::" (a FAT name holds no colon).
-    const char* spec = argv[i++];
-    std::size_t n = plat::text_length(spec), cut = n;
+    const char* given = argv[i++];
+    std::size_t n = plat::text_length(given), cut = n;
     for (std::size_t k = 0; k + 1 < n; ++k)
-        if (spec[k] == ':' && spec[k + 1] == ':') cut = k;
+        if (given[k] == ':' && given[k + 1] == ':') cut = k;
     if (n >= sizeof image_path) return a.bad = true, a;
-    for (std::size_t k = 0; k < n; ++k) image_path[k] = spec[k];
+    for (std::size_t k = 0; k < n; ++k) image_path[k] = given[k];
     image_path[cut] = 0;
     a.image = image_path;
     if (cut < n) a.dir = image_path + cut + 2, a.dir_given = cut + 2 < n;  // IMAGE:: is the root

@@ -52,12 +52,12 @@ struct Disk {
 
     std::string image() const { return made.image; }
     // IMAGE::DIR as the command line gives it.
-    std::string spec() const { return place.dir.empty() ? made.image : made.image + "::" + place.dir; }
+    std::string target() const { return place.dir.empty() ? made.image : made.image + "::" + place.dir; }
     std::string path(const std::string& name) const { return "::" + place.dir + "/" + name; }
     std::vector<std::string> args(std::vector<std::string> program) const {
         std::vector<std::string> a;
         if (place.partition) a = {"-p", std::to_string(place.partition)};
-        a.push_back(spec());
+        a.push_back(target());
         a.insert(a.end(), program.begin(), program.end());
         return a;
     }
