@@ -9,7 +9,7 @@ namespace {
 bool japanese = false;
 
 // The text for a count of n ('%' is never a byte of a Shift-JIS double-byte character).
-const char* text_for(const Message& m, std::uint32_t n) {
+const char* text_for(const Message& m, std::uint64_t n) {
     if (japanese) return m.ja;
     return n != 1 && m.en_plural ? m.en_plural : m.en;
 }
@@ -85,6 +85,8 @@ void put_key_arg(const Arg& a) {
 
 void put_raw_arg(const Arg& a) { put_bytes(reinterpret_cast<const char*>(a.bytes), a.size); }
 
+void put_host_arg(const Arg& a) { put_host(reinterpret_cast<const char*>(a.bytes)); }
+
 void put_plain_arg(const Arg& a) { put_escaped(a.bytes, a.size, false); }
 
 void put_quoted_arg(const Arg& a) {
@@ -121,9 +123,9 @@ void put_counted_arg(const Arg& a) {
     put_formatted(text_for(*a.msg, a.number), &n, 1);
 }
 
-Arg with_number(void (*write)(const Arg&), std::uint32_t v) { return Arg{write, {.bytes = nullptr}, {.number = v}}; }
+Arg with_number(void (*write)(const Arg&), std::uint64_t v) { return Arg{write, {.bytes = nullptr}, {.number = v}}; }
 Arg with_bytes(void (*write)(const Arg&), settings::Text t) { return Arg{write, {.bytes = t.bytes}, {.size = t.size}}; }
-Arg with_message(void (*write)(const Arg&), const Message& m, std::uint32_t n) {
+Arg with_message(void (*write)(const Arg&), const Message& m, std::uint64_t n) {
     return Arg{write, {.msg = &m}, {.number = n}};
 }
 
@@ -133,9 +135,10 @@ settings::Text text_bytes(const char* text) {
 
 }  // namespace
 
-Arg number(std::uint32_t v) { return with_number(put_number_arg, v); }
+Arg number(std::uint64_t v) { return with_number(put_number_arg, v); }
 Arg key(std::uint16_t v) { return with_number(put_key_arg, v); }
 Arg raw(const char* text) { return with_bytes(put_raw_arg, text_bytes(text)); }
+Arg host(const char* name) { return with_bytes(put_host_arg, text_bytes(name)); }
 Arg plain(settings::Text t) { return with_bytes(put_plain_arg, t); }
 Arg plain(const char* text) { return plain(text_bytes(text)); }
 Arg quoted(settings::Text t) { return with_bytes(put_quoted_arg, t); }
@@ -147,7 +150,7 @@ Arg accepted(const settings::Directive& d) {
 }
 Arg group(std::uint8_t letter) { return with_number(put_group_arg, letter); }
 Arg text_of(const Message& m) { return with_message(put_text_of_arg, m, 0); }
-Arg counted(std::uint32_t n, const Message& m) { return with_message(put_counted_arg, m, n); }
+Arg counted(std::uint64_t n, const Message& m) { return with_message(put_counted_arg, m, n); }
 
 void use_japanese(bool on) { japanese = on; }
 
@@ -158,15 +161,33 @@ void begin(To to) {
 
 void put_text(const char* text) { put_bytes(text, plat::text_length(text)); }
 
+// The line so far goes out first, as the texts are; the name joins it as the host's bytes.
+void put_host(const char* name) {
+    flush();
+    if (line.to == To::out) plat::out_host_bytes(name, plat::text_length(name));
+    else plat::err_host_bytes(name, plat::text_length(name));
+}
+
 void put_bytes(const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) put_char(static_cast<std::uint8_t>(bytes[i]));
 }
 
-void put_decimal(std::uint32_t v) {
-    char digits[10];
+// Divided by 10 a 16-bit part at a time: a 64-bit division would need a library routine
+// that the DOS build lacks.
+void put_decimal(std::uint64_t v) {
+    char digits[20];
     std::size_t n = 0;
-    do digits[n++] = static_cast<char>('0' + v % 10);
-    while ((v /= 10) != 0);
+    do {
+        std::uint32_t rest = 0;
+        std::uint64_t quotient = 0;
+        for (int shift = 48; shift >= 0; shift -= 16) {
+            const std::uint32_t part = rest << 16 | static_cast<std::uint32_t>(v >> shift & 0xFFFF);
+            quotient = quotient << 16 | part / 10;
+            rest = part % 10;
+        }
+        digits[n++] = static_cast<char>('0' + rest);
+        v = quotient;
+    } while (v != 0);
     while (n > 0) put_char(static_cast<std::uint8_t>(digits[--n]));
 }
 

@@ -22,14 +22,16 @@ struct Arg {
         const Message* msg;         // text_of, counted
     };
     union {
-        std::uint32_t number;  // number, key, counted; accepted: the row in the table; group: its letter
+        std::uint64_t number;  // number, key, counted; accepted: the row in the table; group: its letter
         std::size_t size;      // raw, plain, quoted
     };
 };
 
-Arg number(std::uint32_t v);                     // decimal
+Arg number(std::uint64_t v);                     // decimal
 Arg key(std::uint16_t v);                        // 0x and four hex digits, as ZQCODE shows key codes
 Arg raw(const char* text);                       // the bytes as they are
+Arg host(const char* name);                      // the host's own bytes (a file's name): never
+                                                 // converted as Shift-JIS, never cut
 Arg plain(settings::Text t);                     // the same, control bytes and broken Shift-JIS as \xNN
 Arg plain(const char* text);
 Arg quoted(settings::Text t);                    // as plain, in double quotes, with " and \ escaped
@@ -37,7 +39,7 @@ Arg code(const settings::Directive& d);          // a directive's code
 Arg accepted(const settings::Directive& d);      // the values it accepts: 0, 1, 9, 14, 25
 Arg group(std::uint8_t letter);                  // the codes of a directive group: SA, SH
 Arg text_of(const Message& m);                   // another message, without arguments
-Arg counted(std::uint32_t n, const Message& m);  // a message that counts: n as %1, its form for n
+Arg counted(std::uint64_t n, const Message& m);  // a message that counts: n as %1, its form for n
 
 // The English texts until this says otherwise.
 void use_japanese(bool japanese);
@@ -47,8 +49,9 @@ void use_japanese(bool japanese);
 enum class To : std::uint8_t { out, err };
 void begin(To to);
 void put_text(const char* text);
+void put_host(const char* name);
 void put_bytes(const char* bytes, std::size_t count);
-void put_decimal(std::uint32_t v);
+void put_decimal(std::uint64_t v);
 void put_message(const Message& m, const Arg* args, std::size_t count);
 void end_line();
 

@@ -22,6 +22,10 @@ void err_host_bytes(const char* bytes, std::size_t count);
 inline void out(const char* text) { out_bytes(text, text_length(text)); }
 inline void err(const char* text) { err_bytes(text, text_length(text)); }
 
+// Whether standard output is a terminal (on DOS: the console device), where bytes are
+// shown rather than kept.
+bool out_is_terminal();
+
 // Writes out what standard output holds so far. Returns 0, or the error number of the first
 // write to standard output in the run that failed (on DOS a short one: the disk is full).
 [[nodiscard]] int out_flush();

@@ -48,8 +48,11 @@ enum class LineKind : std::uint8_t {
     ignored,    // any other line outside a section
 };
 
+// A count of a text's lines, pieces or bytes: a zq.cfg may hold more than 4 GiB.
+using Count = std::uint64_t;
+
 struct Piece {
-    std::uint32_t line;   // physical line number, from 1; a line ends at LF
+    Count line;           // physical line number, from 1; a line ends at LF
     std::uint16_t index;  // 0 for the first 79 bytes of the line, 1 for the next ones, ...
     LineKind kind;
     const std::uint8_t* bytes;  // as read, CR bytes dropped, the LF kept

@@ -14,6 +14,7 @@ using messages::code;
 using messages::end_line;
 using messages::key;
 using messages::number;
+using messages::put_host;
 using messages::put_message;
 using messages::put_text;
 using messages::quoted;
@@ -86,7 +87,7 @@ Arg value(const Field& f, const std::uint8_t* bytes) {
 
 void report_field(const char* name, const Field& f, const std::uint8_t* was, const std::uint8_t* now) {
     begin(To::out);
-    put_text(name);
+    put_host(name);
     put_text(": ");
     if (f.style == Style::zeroed) {
         report_zeroed(f, was, now);

@@ -53,14 +53,15 @@ Range slot_range(const Piece& p) {
     return {static_cast<std::uint32_t>(p.slot * settings::slot_size), p.stored + 1u};
 }
 
-void mark(Owner* owners, Range s, const Walk& w, std::uint32_t line) {
-    for (std::size_t i = 0; i < s.size; ++i) owners[s.at + i] = Owner{w.piece, line};
+void mark(Owner* owners, Range s, const Walk& w, Count line) {
+    for (std::size_t i = 0; i < s.size; ++i)
+        owners[s.at + i] = Owner{static_cast<OwnerCount>(w.piece), static_cast<OwnerCount>(line)};
 }
 
 struct Out {
     Finding* findings;
     std::size_t count;
-    std::uint32_t line;
+    Count line;
 
     void add(FindingKind kind, Msg msg, std::initializer_list<Arg> args = {}) {
         if (count == max_findings) return;
@@ -218,7 +219,7 @@ Hidden what_counts(const Directive& d) {
 void replaced(Out& o, const Judge& j, const Directive& d) {
     Range ranges[2];
     const std::size_t n = ranges_of(d, ranges);
-    std::uint32_t lines[2] = {0, 0};
+    Count lines[2] = {0, 0};
     std::size_t count = 0;
     for (std::size_t s = 0; s < n; ++s) {
         for (std::size_t i = 0; i < ranges[s].size; ++i) {
@@ -228,7 +229,7 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
         }
     }
     if (count == 2 && lines[1] < lines[0]) {
-        const std::uint32_t l = lines[0];
+        const Count l = lines[0];
         lines[0] = lines[1];
         lines[1] = l;
     }
@@ -263,7 +264,7 @@ struct Block {
     std::size_t marker_size;
 };
 
-Share marker_share(const Block& b, Range s, std::uint32_t piece) {
+Share marker_share(const Block& b, Range s, Count piece) {
     Share share = Share::none;
     std::size_t from = s.at + 1u >= b.marker_size ? s.at + 1u - b.marker_size : 0;
     if (from < b.lowest) from = b.lowest;
@@ -384,6 +385,6 @@ std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
     return o.count;
 }
 
-Finding end_finding(std::uint32_t line) { return Finding{line, FindingKind::end, Msg::after_end, 0, {}}; }
+Finding end_finding(Count line) { return Finding{line, FindingKind::end, Msg::after_end, 0, {}}; }
 
 }  // namespace zqcheck

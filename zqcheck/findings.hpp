@@ -4,6 +4,7 @@
 // knowing how the whole text leaves the blocks.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "messages/messages.hpp"
 #include "po/texts.hpp"
@@ -17,8 +18,10 @@ using texts::zqcheck::Msg;
 
 enum class FindingKind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
 
+using settings::Count;
+
 struct Finding {
-    std::uint32_t line;
+    Count line;
     FindingKind kind;
     Msg msg;
     std::uint8_t count;
@@ -30,23 +33,27 @@ constexpr std::size_t max_findings = 8;
 
 // The pieces in file order: their numbers, and the user program section they stand in.
 struct Walk {
-    std::uint32_t piece;    // the current piece's number, from 1
-    std::uint32_t section;  // the number of the current section's UP piece; 0: none yet
-    std::uint32_t section_line;
+    Count piece;    // the current piece's number, from 1
+    Count section;  // the number of the current section's UP piece; 0: none yet
+    Count section_line;
     std::uint16_t stored;   // the lines that the current section has stored
 };
 
 void step(Walk& w, const settings::Piece& p);
 
 // The piece that wrote a byte last, and its line; piece 0: the byte is as the reader began.
+// The owners are the largest record of the DOS build, whose 64 KiB segment has no room for
+// them at 64 bits; where the address space is 32-bit (DOS, whose files stay below 4 GiB)
+// they are 32-bit.
+using OwnerCount = std::conditional_t<(sizeof(std::size_t) < 8), std::uint32_t, Count>;
 struct Owner {
-    std::uint32_t piece, line;
+    OwnerCount piece, line;
 };
 
 struct Owners {
     Owner attr[settings::attr_size];
     Owner user[settings::user_size];
-    std::uint32_t slot_section[settings::slot_count];  // the UP piece whose section wrote the slot
+    Count slot_section[settings::slot_count];  // the UP piece whose section wrote the slot
 };
 
 // The first reading, for the piece that step() has just counted.
@@ -57,20 +64,20 @@ struct Judge {
     const settings::Blocks* blocks;  // as the whole text leaves them
     const Owners* owners;            // the same
     Walk walk;
-    std::uint32_t full_section;  // the UP line of a full section not yet reported; 0: none
+    Count full_section;  // the UP line of a full section not yet reported; 0: none
 };
 
 // Where a piece stands in its physical line, and how long the line is: its bytes (CR bytes
 // dropped) and the pieces that the reader cuts it into.
 struct LineAt {
-    std::uint32_t before;  // bytes of the line before the piece; 0: the piece begins the line
-    std::uint32_t bytes, pieces;
+    Count before;  // bytes of the line before the piece; 0: the piece begins the line
+    Count bytes, pieces;
 };
 
 // The findings of one piece, in the order they are to be written.
 std::size_t judge(Judge& j, const settings::Piece& p, const LineAt& place, Finding* out);
 
 // A 0x1A byte on the line with bytes other than blanks after it.
-Finding end_finding(std::uint32_t line);
+Finding end_finding(Count line);
 
 }  // namespace zqcheck

@@ -14,7 +14,7 @@ bool ends_line(const Piece& p) { return p.bytes[p.length - 1] == lf; }
 struct First {
     Learnt& learnt;
     Walk walk;
-    std::uint32_t last_line;
+    settings::Count last_line;
     bool last_ended;
 };
 
@@ -56,7 +56,7 @@ void measure_line(Second& s) {
     for (;;) {
         const std::size_t n = settings::read_line(s.ahead, s.line);
         if (n == 0) return;
-        s.at.bytes += static_cast<std::uint32_t>(n);
+        s.at.bytes += n;
         ++s.at.pieces;
         if (s.line[n - 1] == lf) return;
     }
@@ -68,7 +68,7 @@ void report_piece(void* context, const Piece& p) {
     if (!s.in_line) measure_line(s);
     const std::size_t n = judge(s.judge, p, s.at, found);
     for (std::size_t i = 0; i < n; ++i) s.sink(s.context, found[i]);
-    s.tally.findings += static_cast<std::uint32_t>(n);
+    s.tally.findings += n;
     s.tally.lines = p.line;
     if (p.kind == settings::LineKind::directive && p.outcome.verdict == settings::Verdict::stored)
         ++s.tally.directives;
@@ -84,7 +84,7 @@ int learn(settings::TextSource& src, Learnt& learnt) {
     // Field by field: a whole Owners record is too big for the DOS stack.
     for (Owner& o : learnt.owners.attr) o = Owner{0, 0};
     for (Owner& o : learnt.owners.user) o = Owner{0, 0};
-    for (std::uint32_t& s : learnt.owners.slot_section) s = 0;
+    for (settings::Count& s : learnt.owners.slot_section) s = 0;
     learnt.end_line = 0;
     if (settings::apply_config(learnt.blocks, src, settings::Observer{note_piece, &f}) != 0) return 1;
     if (src.end_mark && text_follows(src)) learnt.end_line = f.last_ended ? f.last_line + 1 : (f.last_line ? f.last_line : 1);

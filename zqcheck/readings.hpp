@@ -11,16 +11,16 @@ namespace zqcheck {
 struct Learnt {
     settings::Blocks blocks;  // as the text leaves them
     Owners owners;
-    std::uint32_t end_line;  // the line of a 0x1A byte that bytes other than blanks follow; 0: none
+    settings::Count end_line;  // the line of a 0x1A byte that bytes other than blanks follow; 0: none
 };
 
 // The first reading. Returns 0 when the text was read to its end, 1 when a read failed.
 int learn(settings::TextSource& src, Learnt& learnt);
 
 struct Tally {
-    std::uint32_t lines;       // the physical lines read
-    std::uint32_t directives;  // the directive pieces that stored a value
-    std::uint32_t findings;
+    settings::Count lines;       // the physical lines read
+    settings::Count directives;  // the directive pieces that stored a value
+    settings::Count findings;
 };
 
 using Sink = void (*)(void* context, const Finding& f);

@@ -21,35 +21,42 @@ namespace {
 using messages::begin;
 using messages::counted;
 using messages::end_line;
+using messages::host;
 using messages::number;
 using messages::plain;
 using messages::put_decimal;
+using messages::put_host;
 using messages::put_message;
 using messages::put_text;
 using messages::To;
 
-// The names as given, or for the defaults as found.
+// The names as given, used as named; or the defaults as found, by the letter-case rule.
 constexpr std::size_t name_room = 256;
 char found_cfg[name_room], found_exe[name_room];
 const char* cfg_name = found_cfg;
 const char* exe_name = found_exe;
+bool cfg_given, exe_given;
+
+int open_file(const char* name, bool given, plat::File* file) {
+    return given ? plat::file_open_exact(name, file) : plat::file_open_read(name, file);
+}
 
 void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     begin(To::out);
-    put_text(name);
+    put_host(name);
     put_text(": ");
     put_message(message(m), args.begin(), args.size());
     end_line();
 }
 
 // One line on standard error about a file.
-void say_error(Msg m, const char* name) { messages::say(To::err, message(m), {plain(name)}); }
+void say_error(Msg m, const char* name) { messages::say(To::err, message(m), {host(name)}); }
 
 // The same with what the system says about it.
 void say_error(Msg m, const char* name, int error) {
     char reason[80];
     plat::error_text(error, reason, sizeof reason);
-    messages::say(To::err, message(m), {plain(name), plain(reason)});
+    messages::say(To::err, message(m), {host(name), plain(reason)});
 }
 
 // zq.cfg opened for one reading.
@@ -67,7 +74,7 @@ int fill(void* context, std::uint8_t* bytes, std::size_t cap, std::size_t* got) 
 }
 
 bool open_source(Source& s) {
-    s.error = plat::file_open_read(cfg_name, &s.file);
+    s.error = open_file(cfg_name, cfg_given, &s.file);
     s.open = s.error == 0;
     if (!s.open) say_error(Msg::cannot_open, cfg_name, s.error);
     s.text = settings::text_source(fill, &s);
@@ -84,7 +91,7 @@ Learnt learnt;
 void say_finding(void*, const Finding& f) {
     constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
     begin(To::out);
-    put_text(cfg_name);
+    put_host(cfg_name);
     put_text(":");
     put_decimal(f.line);
     put_text(": ");
@@ -187,7 +194,7 @@ int compare_exe(plat::File file) {
 
 int check_exe(bool named) {
     plat::File file;
-    const int error = plat::file_open_read(exe_name, &file);
+    const int error = open_file(exe_name, named, &file);
     if (error != 0 && !named && plat::file_missing(error)) return status::clean;
     if (error != 0) {
         say_error(Msg::cannot_open, exe_name, error);
@@ -207,14 +214,16 @@ int run(int argc, char** argv) {
         messages::say(To::err, message(Msg::usage));
         return status::usage;
     }
-    if (argc > 1) cfg_name = argv[1];
+    cfg_given = argc > 1;
+    exe_given = argc > 2;
+    if (cfg_given) cfg_name = argv[1];
     else plat::file_resolve("zq.cfg", found_cfg, name_room);
-    if (argc > 2) exe_name = argv[2];
+    if (exe_given) exe_name = argv[2];
     else plat::file_resolve("ZQ.EXE", found_exe, name_room);
 
     const int config = read_twice();
     if (config == status::unreadable) return config;
-    const int exe = check_exe(argc > 2);
+    const int exe = check_exe(exe_given);
     return exe == status::clean ? config : exe;
 }
 

@@ -17,14 +17,16 @@ namespace zqdump {
 namespace {
 
 using messages::number;
-using messages::raw;
+using messages::host;
 using texts::zqdump::message;
 using texts::zqdump::Msg;
 
 constexpr const char* default_exe = "ZQ.EXE";
+constexpr const char* terminal_note =
+    "; at a terminal, control bytes but TAB are shown as \\xNN (not when redirected)\n";
 
 settings::Blocks blocks;
-char shown_name[128];
+char found_name[256];  // the default name as found
 
 // One line on standard error, in the user's language; the result passed on.
 int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
@@ -35,17 +37,17 @@ int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
 
 // The whole file into the image, with the memory rules of ZQSET's load stage; the messages
 // name the file as it was found.
-int load_stage(const char* name, const char* shown, std::uint32_t* length) {
+int load_stage(const char* name, bool given, std::uint32_t* length) {
     plat::File file;
-    const int opened = plat::file_open_read(name, &file);
-    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {raw(shown), number(opened)});
+    const int opened = given ? plat::file_open_exact(name, &file) : plat::file_open_read(name, &file);
+    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {host(name), number(opened)});
     std::uint32_t size = 0;
     int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(status::unreadable, Msg::no_size, {raw(shown), number(error)});
-    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {raw(shown)});
+    if (error != 0) result = fail(status::unreadable, Msg::no_size, {host(name), number(error)});
+    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {host(name)});
     else if ((error = plat::image_read(file, size, length)) != 0)
-        result = fail(status::unreadable, Msg::cannot_read, {raw(shown), number(error)});
+        result = fail(status::unreadable, Msg::cannot_read, {host(name), number(error)});
     plat::file_close_unwritten(file);
     return result;
 }
@@ -63,20 +65,45 @@ int find_stage(std::uint32_t length, settings::Found* found) {
 
 void write_out(void*, const char* bytes, std::size_t count) { plat::out_bytes(bytes, count); }
 
+bool shown_escaped(std::uint8_t b) { return (b < 0x20 && b != '\t' && b != '\n') || b == 0x7F; }
+
+// At a terminal a text's control bytes would act on it (an OSC sequence sets the window's
+// title): they are shown as \xNN there.
+void write_visible(void*, const char* bytes, std::size_t count) {
+    constexpr char hex[] = "0123456789abcdef";
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (!shown_escaped(b)) continue;
+        plat::out_bytes(bytes + from, i - from);
+        const char escape[] = {'\\', 'x', hex[b >> 4], hex[b & 15]};
+        plat::out_bytes(escape, sizeof escape);
+        from = i + 1;
+    }
+    plat::out_bytes(bytes + from, count - from);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
     if (argc > 2) return fail(status::usage, Msg::usage, {});
-    const char* name = argc == 2 ? argv[1] : default_exe;
-    plat::file_resolve(name, shown_name, sizeof shown_name);
+    // A name that is given is used as named; the default one is looked up as ZQSET does.
+    const bool given = argc == 2;
+    const char* name = argv[1];
+    if (!given) {
+        plat::file_resolve(default_exe, found_name, sizeof found_name);
+        name = found_name;
+    }
     std::uint32_t length = 0;
     settings::Found found{};
-    int result = load_stage(name, shown_name, &length);
+    int result = load_stage(name, given, &length);
     if (result == status::success) result = find_stage(length, &found);
     plat::image_release();
     if (result != status::success) return result;
-    const Origin origin{shown_name, found.attr_at, found.user_at};
-    const bool exact = dump(blocks.attr, blocks.user, origin, Sink{write_out, nullptr});
+    const Origin origin{name, found.attr_at, found.user_at};
+    const bool terminal = plat::out_is_terminal();
+    if (terminal) plat::out(terminal_note);
+    const bool exact = dump(blocks.attr, blocks.user, origin, Sink{terminal ? write_visible : write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
     if (error != 0) return fail(status::cannot_write, Msg::output_failed, {number(error)});

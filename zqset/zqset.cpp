@@ -19,11 +19,15 @@ namespace {
 
 using settings::Blocks;
 
-// ZQSET shows the Japanese texts of the catalog on every system, but for the lines of the
-// host's file handling, which are in English.
+// ZQSET shows the Japanese texts of the catalog on every system, but for its lines about
+// another program's lock and a write that could not be undone, which follow the user's
+// language as ZQCHECK's messages do.
 using texts::zqset::Msg;
 constexpr const char* text(Msg m) { return texts::zqset::message(m).ja; }
-constexpr const char* host_text(Msg m) { return texts::zqset::message(m).en; }
+const char* in_language(Msg m) {
+    const texts::Message& t = texts::zqset::message(m);
+    return plat::user_is_japanese() ? t.ja : t.en;
+}
 
 constexpr const char* banner[] = {text(Msg::title), text(Msg::credit_1), text(Msg::credit_2), text(Msg::will_update),
                                   text(Msg::confirm)};
@@ -82,7 +86,7 @@ struct Loaded {
 // everywhere in ZQSET, a failure of the output is not examined).
 void say_waiting() {
     static_cast<void>(plat::out_flush());
-    plat::err(host_text(Msg::in_use));
+    plat::err(in_language(Msg::in_use));
 }
 
 int load_stage(Loaded* loaded) {
@@ -182,7 +186,7 @@ int write_blocks(plat::File file, const BlockRange ranges[2]) {
     const bool stored = error == 0;
     if (stored) error = plat::file_flush(file);
     if (error != 0) plat::out(text(Msg::write_error));
-    if (!stored && !roll_back(file, ranges, begun)) plat::out(host_text(Msg::half_updated));
+    if (!stored && !roll_back(file, ranges, begun)) plat::out(in_language(Msg::half_updated));
     return error;
 }
 

@@ -132,6 +132,11 @@ void out_host_bytes(const char* bytes, std::size_t count) { write_text(out_strea
 
 void err_host_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+bool out_is_terminal() {
+    const std::uint16_t info = dos::device_info(1);
+    return (info & dos::is_device) && (info & dos::is_console_out);
+}
+
 int out_flush() {
     drain(out_stream);
     return out_stream.error;

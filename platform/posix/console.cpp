@@ -138,6 +138,8 @@ void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, by
 
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
+bool out_is_terminal() { return out_stream.terminal; }
+
 int out_flush() {
     drain(out_stream, true);
     return out_stream.error;

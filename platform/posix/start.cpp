@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -88,11 +89,37 @@ void catch_terminal_signals() {
     }
 }
 
-// The character set of the display matters only at a terminal.
+// The locale that decides the character set: the first of LC_ALL, LC_CTYPE and LANG that
+// is set and not empty.
+const char* ctype_locale_name() {
+    constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* name : names) {
+        const char* v = getenv(name);
+        if (v && *v) return v;
+    }
+    return "";
+}
+
+// language_territory.codeset@modifier: whether the codeset is UTF-8 (UTF-8, utf8, ...).
+bool names_utf8(const char* locale) {
+    const char* p = strchr(locale, '.');
+    if (!p) return false;
+    const char* want = "utf8";
+    for (++p; *p && *p != '@'; ++p) {
+        if (*p == '-') continue;
+        const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p + 32) : *p;
+        if (*want == 0 || c != *want) return false;
+        ++want;
+    }
+    return *want == 0;
+}
+
+// The character set of the display matters only at a terminal. A locale that is named but
+// not installed (common over ssh) cannot be loaded: its name tells then.
 bool utf8_terminal() {
     if (!isatty(0) && !isatty(1) && !isatty(2)) return false;
-    setlocale(LC_CTYPE, "");
-    return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (setlocale(LC_CTYPE, "")) return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return names_utf8(ctype_locale_name());
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ inline const std::string user_missing = sjis("ユーザ定義プログラムバ�
 // could not be undone.
 inline const std::string in_use = "Another program is using ZQ.EXE: waiting until it is done\n";
 inline const std::string half_updated = "ZQ.EXE is left half-updated: its old bytes could not be written back\n";
+inline const std::string in_use_ja = sjis("ZQ.EXE を他のプログラムが使用中です。終わるのを待っています。\n");
+inline const std::string half_updated_ja = sjis("ZQ.EXE は一部だけ更新されたままです。元のバイトを書き戻せませんでした。\n");
 
 inline const std::string zqcode_title = "ZQSET.EXE key code display utility Ver 1.00\n";
 inline const std::string zqcode_credit = "zqtools ZQCODE, written by the zqtools authors\n";

@@ -46,6 +46,7 @@ struct Unmakeable {
     std::string name;
     std::string field;
     std::vector<BlockEdit> edits;
+    std::string values;  // the comment line's rest after the field: what ZQ.EXE holds, what the text gives
 };
 
 extern const std::string unmakeable_cfg;

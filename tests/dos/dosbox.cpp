@@ -163,7 +163,8 @@ std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& r
             if (!c.before.empty()) run += c.before + "\r\n";
             if (!c.drive_a.empty()) run += "IMGMOUNT A " + c.drive_a + " -t floppy\r\n";
             run += (c.drive_a.empty() ? "\\" : "A:\\") + c.program + (c.args.empty() ? "" : " " + c.args) +
-                   (c.console_input ? "" : " <IN.TXT") + " >OUT.TXT\r\n";
+                   (c.console_input ? "" : " <" + (c.input_device.empty() ? "IN.TXT" : c.input_device)) +
+                   (c.console_output ? "" : " >OUT.TXT") + "\r\n";
             run += "CALL \\RC.BAT\r\n";
             if (!c.drive_a.empty()) run += "IMGMOUNT -u A\r\n";
         }
@@ -188,7 +189,7 @@ std::vector<Result> run_all(const std::vector<Case>& cases, const std::string& r
         const std::string text = read_file(rc);
         if (text.empty() || text[0] < '0' || text[0] > '9') continue;
         r.status = atoi(text.c_str());
-        r.out = read_file(r.dir + "/OUT.TXT");
+        if (access((r.dir + "/OUT.TXT").c_str(), R_OK) == 0) r.out = read_file(r.dir + "/OUT.TXT");
         r.ran = true;
         // What the case's checks look at is what the program left, not the harness files.
         for (const char* f : {"RC.TXT", "OUT.TXT", "IN.TXT"}) fs::remove(r.dir + "/" + f);

@@ -19,6 +19,8 @@ struct Case {
     std::string before = "";     // a command run first in the case's folder
     std::string drive_a = "";    // a floppy image on the host, mounted as A: for the case
                                  // (IMGMOUNT); the program is then run from A:\.
+    std::string input_device = "";  // standard input redirected from this device (NUL)
+    bool console_output = false;    // standard output left on the console: out stays empty
 };
 
 struct Result {

@@ -16,6 +16,9 @@
 #      set ends the program with 0
 #   S  every open (3Dh) with sharing bits fails with error cc; ff and n are not used
 #   M  the program gets only ff KiB of memory; n and cc are not used
+#   Z  every read (3Fh) of handle 0 gives no bytes, as MS-DOS's NUL device does (DOSBox's
+#      gives a 00 byte each time); ff, n and cc are not used
+#   G  the file that the call (3Dh) opens grows by one byte, "x", before DOS opens it
 # b is the BREAK state (0 or 1) set for the program. The probe's own INT 23h and INT 24h
 # handlers, which a program inherits, answer as DOS's own would: Abort. DOSBox keeps no
 # binary mode for the console (IOCTL 4401h is taken and forgotten): the probe keeps it, one
@@ -268,7 +271,16 @@ own_break:
 # INT 21h of the program. Everything it keeps lives in CS.
 hook:
         sti
-        cmpw    $4, %bx
+        cmpb    $'Z', %cs:action
+        jne     1f
+        cmpb    $0x3f, %ah
+        jne     1f
+        testw   %bx, %bx
+        jnz     1f
+        xorw    %ax, %ax                    # no bytes, no error
+        clc
+        lret    $2
+1:      cmpw    $4, %bx
         jbe     1f
         cmpb    $0x40, %ah
         je      2f
@@ -292,9 +304,11 @@ hook:
         jne     2f
         cmpb    $0, %cs:pending
         jne     extended_error
-2:      cmpb    $'S', %cs:action            # S and M have no chosen call
+2:      cmpb    $'S', %cs:action            # S, M and Z have no chosen call
         je      pass
         cmpb    $'M', %cs:action
+        je      pass
+        cmpb    $'Z', %cs:action
         je      pass
         cmpb    %cs:function, %ah
         jne     pass
@@ -308,11 +322,44 @@ hook:
         je      critical_error
         cmpb    $'C', %cs:action
         je      ctrl_c
+        cmpb    $'G', %cs:action
+        je      grow
 pass:
         cmpb    $0x44, %ah
         je      ioctl
 to_dos:
         ljmp    *%cs:old21
+
+# DS:DX: the name that the program opens. One byte is appended to that file (open for
+# writing, to its end, write, close), then the program's call goes on.
+grow:
+        pusha
+        movw    $0x3d01, %ax
+        pushf
+        lcall   *%cs:old21
+        jc      1f
+        movw    %ax, %bx
+        movw    $0x4202, %ax
+        xorw    %cx, %cx
+        xorw    %dx, %dx
+        pushf
+        lcall   *%cs:old21
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movb    $0x40, %ah
+        movw    $1, %cx
+        movw    $grown_byte, %dx
+        pushf
+        lcall   *%cs:old21
+        popw    %ds
+        movb    $0x3e, %ah
+        pushf
+        lcall   *%cs:old21
+1:      popa
+        jmp     pass
+grown_byte:
+        .byte   'x'
 
 note_open:
         pushw   %bx

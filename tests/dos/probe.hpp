@@ -20,6 +20,8 @@ enum class ProbeAction : char {
     ctrl_c = 'C',
     refuse_sharing = 'S',  // code: the error every open with sharing bits gets
     little_memory = 'M',   // function: the KiB of memory the program gets
+    no_bytes_in = 'Z',     // reads of standard input give nothing, as MS-DOS's NUL does
+    grow_file = 'G',       // the file that the chosen open (3Dh) opens grows by "x" first
 };
 
 struct Probe {

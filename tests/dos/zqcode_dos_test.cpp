@@ -55,6 +55,9 @@ const std::map<std::string, dos::Result>& dos_results() {
         for (const ZqcodeCase& c : console_cases())
             runs.push_back({c.name + "/console",
                             {"ZQCODE.COM", "", "", nullptr, true, *dos::keys_command(c.keys)}});
+        dos::Case nul = dos::probe_case({dos::ProbeAction::no_bytes_in}, "ZQCODE.COM");
+        nul.input_device = "NUL";
+        runs.push_back({"probe/nul", nul});
         for (const ProbeRun& p : probe_runs) {
             dos::Case run = dos::probe_case(p.probe, "ZQCODE.COM");
             if (p.console) {
@@ -130,5 +133,15 @@ TEST_P(ZqcodeUnderProbe, CtrlCIsIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ZqcodeUnderProbe, testing::ValuesIn(probe_runs),
                          [](const auto& info) { return info.param.name; });
+
+// Standard input from MS-DOS's NUL, which gives no bytes (DOSBox's gives a 00 byte per read,
+// so there the probe answers for it): the end of input ends ZQCODE after its banner.
+TEST(ZqcodeOnDosNul, EndsAtOnce) {
+    if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+    const dos::Result& d = dos_results().at("probe/nul");
+    ASSERT_TRUE(d.ran) << "the DOSBox session did not finish this case (hang or timeout)\n" << d.log;
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.out, texts::crlf(zqcode_output({})));
+}
 
 }  // namespace

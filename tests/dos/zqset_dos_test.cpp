@@ -67,11 +67,13 @@ struct ProbeCase {
     dos::Probe probe;
     int status;
     std::string out;  // all of standard output, LF line ends
-    enum class Exe { unchanged, patched, unchecked } exe;
+    enum class Exe { unchanged, patched, grown, unchecked } exe;  // grown: unchanged but for an "x" at its end
     std::optional<int> critical_answer = std::nullopt;
     std::optional<dos::ProbeReport::Break> ctrl_c = std::nullopt;
     std::vector<std::uint8_t> open_modes = {};  // when not empty
     bool console_keys = false;  // the answer typed at the console, not redirected
+    bool nul_input = false;       // standard input from NUL, giving no bytes as on MS-DOS
+    bool console_output = false;  // standard output left on the console (the same file entry)
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
@@ -108,6 +110,16 @@ const std::vector<ProbeCase> probe_cases = {
      .out = banner_and_updating, .exe = Exe::patched, .open_modes = refused_opens},
     {.name = "sharing_invalid_function", .probe = {ProbeAction::refuse_sharing, 0, 0, 1}, .status = 0,
      .out = banner_and_updating, .exe = Exe::patched, .open_modes = refused_opens},
+    // MS-DOS's NUL gives no bytes: the end of input, so the question is answered no.
+    {.name = "nul_as_input", .probe = {ProbeAction::no_bytes_in}, .status = 78, .out = texts::zqset_banner,
+     .exe = Exe::unchanged, .nul_input = true},
+    // Another program changed ZQ.EXE after the load: the store writes nothing.
+    {.name = "grown_before_the_store", .probe = {ProbeAction::grow_file, 0x3D, 3}, .status = 1,
+     .out = banner_and_updating + texts::open_error, .exe = Exe::grown},
+    // Keys and output on the console, whose one file entry both handles share: its mode is
+    // put back as it was found, not as the second handle saw it meanwhile.
+    {.name = "console_mode_kept_with_output_there", .probe = {ProbeAction::none, 0x40, 1}, .status = 0,
+     .out = "", .exe = Exe::patched, .console_keys = true, .console_output = true},
     // crt0 stops before the run's settings are made: the caller's stay as they were.
     {.name = "not_enough_memory", .probe = {ProbeAction::little_memory, 10}, .status = 255,
      .out = "Not enough memory\n", .exe = Exe::unchanged},
@@ -119,9 +131,12 @@ dos::Case probe_run(const ProbeCase& c) {
     if (c.console_keys) {
         run.console_input = true;
         run.before = *dos::keys_command("y");
+    } else if (c.nul_input) {
+        run.input_device = "NUL";
     } else {
         run.input = "y";
     }
+    run.console_output = c.console_output;
     return run;
 }
 
@@ -290,10 +305,12 @@ TEST_P(ZqsetUnderProbe, ReportsAndRestores) {
     } else if (c.exe == Exe::patched) {
         const std::string expected = expected_exe(patched_case());
         EXPECT_TRUE(exe == expected) << first_difference(exe, expected);
+    } else if (c.exe == Exe::grown) {
+        EXPECT_TRUE(exe == case_exe(*patched_case().exe) + "x") << "ZQ.EXE written after it changed";
     }
 
     const bool has_call = c.probe.action == ProbeAction::none || c.probe.action == ProbeAction::critical_error ||
-                          c.probe.action == ProbeAction::ctrl_c;
+                          c.probe.action == ProbeAction::ctrl_c || c.probe.action == ProbeAction::grow_file;
     if (has_call) {
         ASSERT_GE(r->reached, c.probe.nth) << "the chosen call was not made";
         EXPECT_EQ(r->break_during, false) << "BREAK is on while ZQSET runs";

@@ -110,6 +110,40 @@ TEST(ZqcheckErrors, OneLineNamingTheFileAndTheReason) {
     EXPECT_EQ(usage.err, "usage: zqcheck [CONFIG [EXE]]\r\n");
 }
 
+// A name that is given is used as named; only the default names follow the letter-case rule.
+TEST(ZqcheckNames, GivenNamesAreUsedAsNamed) {
+    Scratch s;
+    s.write("zq.cfg", "SA 14\n");
+    s.write("ZQ.EXE", patched_exe(8192, 1000, 3000));
+    const Result cfg = run({.program = bin("zqcheck"), .args = {"ZQ.CFG"}, .dir = s.dir()});
+    EXPECT_EQ(cfg.status, 2);
+    EXPECT_EQ(cfg.err, "ZQ.CFG: cannot open: No such file or directory\r\n");
+    const Result exe = run({.program = bin("zqcheck"), .args = {"zq.cfg", "zq.exe"}, .dir = s.dir()});
+    EXPECT_EQ(exe.status, 2);
+    EXPECT_EQ(exe.err, "zq.exe: cannot open: No such file or directory\r\n");
+    s.write("Zq.Cfg", "SA 14\n");
+    ASSERT_EQ(rename(s.path("zq.cfg").c_str(), s.path("ZQ.CFG.old").c_str()), 0);
+    const Result found = run({.program = bin("zqcheck"), .dir = s.dir()});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out.rfind("Zq.Cfg: 1 line", 0), 0u) << found.out;
+}
+
+// A file's name is the host's bytes, whole: a UTF-8 name is not converted as Shift-JIS at a
+// UTF-8 terminal, and a long one is not cut.
+TEST(ZqcheckNames, HostBytesWhole) {
+    Scratch s;
+    const std::string name = "設定" + std::string(200, 'x') + ".cfg";
+    s.write(name, "sa 1\n");
+    zqtest::Run at = at_terminal(bin("zqcheck"), s.dir(), {});
+    at.args = {name, "なし.exe"};
+    at.env = {"LC_ALL=C.UTF-8"};
+    at.err_at_terminal = true;
+    const Result r = run(at);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.substr(0, name.size() + 3), name + ":1:") << r.out;
+    EXPECT_NE(r.out.find("\r\nなし.exe: cannot open: No such file or directory\r\n"), std::string::npos) << r.out;
+}
+
 // Failures of the system on zq.cfg or ZQ.EXE (strace injects them): one line, status 2.
 struct Fault {
     const char* name;
@@ -190,6 +224,8 @@ TEST(ZqcheckJapanese, RedirectedInShiftJis) {
     EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=ja", "LANG=C"}}).out);
     EXPECT_NE(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP.UTF-8"}}).out)
         << "the first of LC_ALL, LC_MESSAGES and LANG that is set decides";
+    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=", "LANG=ja_JP.UTF-8"}}).out)
+        << "an empty LC_ALL is skipped";
 }
 
 TEST(ZqcheckJapanese, AtAUtf8Terminal) {

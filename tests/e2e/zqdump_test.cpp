@@ -86,7 +86,7 @@ TEST(ZqdumpText, AsWritten) {
 }
 
 // Each case changes one field so that no zq.cfg gives it: the text comes nearest, names that
-// field alone, and the status is 1.
+// field alone with the values of both, and the status is 1.
 class ZqdumpUnmakeable : public testing::TestWithParam<Unmakeable> {};
 
 TEST_P(ZqdumpUnmakeable, NamesTheField) {
@@ -101,7 +101,7 @@ TEST_P(ZqdumpUnmakeable, NamesTheField) {
     ASSERT_NE(at, std::string::npos) << d.out;
     const size_t named = at + intro.size();
     const std::string line = d.out.substr(named, d.out.find('\n', named) + 1 - named);
-    EXPECT_TRUE(line.rfind("; " + u.field + ":", 0) == 0 || line.rfind("; " + u.field + ",", 0) == 0) << line;
+    EXPECT_EQ(line, "; " + u.field + u.values + "\r\n");
     EXPECT_NE(d.out.substr(named + line.size(), 2), "; ") << "only " << u.field << " differs\n" << d.out;
 }
 
@@ -168,6 +168,42 @@ TEST(ZqdumpNames, FoundAndNamed) {
     EXPECT_EQ(named.status, 0);
     EXPECT_NE(named.out.find("from OTHER.EXE\r\n; attribute block at 5000, user program block at 10\r\n"),
               std::string::npos) << named.out;
+}
+
+// A name that is given is used as named, and shown as the host's bytes, whole.
+TEST(ZqdumpNames, GivenNamesAreTheHostsBytesWhole) {
+    Scratch s;
+    s.write("ZQ.EXE", patched("", unmakeable_exe()));
+    const Result lower = zqdump(s.dir(), {"zq.exe"});
+    EXPECT_EQ(lower.status, 2);
+    EXPECT_EQ(lower.err, "zq.exe: cannot be opened (error 2)\r\n");
+    const std::string long_name = std::string(200, 'x') + ".exe";
+    EXPECT_EQ(zqdump(s.dir(), {long_name}).err, long_name + ": cannot be opened (error 2)\r\n");
+    zqtest::Run at = at_terminal(bin("zqdump"), s.dir(), {});
+    at.args = {"設定.exe"};
+    at.env = {"LC_ALL=C.UTF-8"};
+    at.err_at_terminal = true;
+    const Result utf8 = run(at);
+    EXPECT_EQ(utf8.status, 2);
+    EXPECT_EQ(utf8.out, "設定.exe: cannot be opened (error 2)\r\n");
+}
+
+// At a terminal a text's control bytes are shown as \xNN, with a comment that says so; they
+// would act on the terminal (an OSC sequence sets the window's title). Redirected, the text
+// holds them as they are.
+TEST(ZqdumpText, ControlBytesVisibleAtATerminal) {
+    Scratch s;
+    s.write("ZQ.EXE", patched("XS \x1b]0;title\x07ls\tx\n", unmakeable_exe()));
+    const Result redirected = zqdump(s.dir());
+    EXPECT_NE(redirected.out.find("XS \x1b]0;title\x07ls\tx\r\n"), std::string::npos) << redirected.out;
+    EXPECT_EQ(redirected.out.find("\\x"), std::string::npos);
+    const Result shown = run(at_terminal(bin("zqdump"), s.dir(), {}));
+    EXPECT_EQ(shown.status, redirected.status);
+    EXPECT_EQ(shown.out.rfind("; at a terminal, control bytes but TAB are shown as \\xNN (not when redirected)\r\n", 0), 0u)
+        << shown.out;
+    EXPECT_NE(shown.out.find("XS \\x1b]0;title\\x07ls\tx\r\n"), std::string::npos) << shown.out;
+    for (const char c : shown.out)
+        EXPECT_TRUE(c >= 0x20 || c == '\t' || c == '\r' || c == '\n') << "control byte " << int(c) << " shown as it is";
 }
 
 // Errors of the system while the EXE is read (strace), and too little memory for it.

@@ -2,6 +2,8 @@
 // afterwards, a UTF-8 terminal, arguments, and which files a run opens.
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <string>
 
 #include "tests/cases/texts.hpp"
@@ -63,6 +65,51 @@ const TypedCase typed_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(typed_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Raw mode turns output processing off: a terminal set to turn CR into LF and to add no CR
+// still shows the programs' CR LF as it is.
+TEST(ZqsetTerminal, OutputProcessingOffInRawMode) {
+    Scratch s;
+    zqtest::Run r = at_terminal(s, {{prompt, "n"}});
+    r.oflag_on = OCRNL;
+    r.oflag_off = ONLCR;
+    const Result res = run(r);
+    EXPECT_EQ(res.status, 78);
+    EXPECT_EQ(res.out, crlf(texts::zqset_banner));
+    EXPECT_TRUE(res.terminal_restored);
+}
+
+// Output to a pipe is written out before a key is waited for: the question can be read
+// before it is answered, and a run killed while it waits leaves it.
+TEST(Zqset, QuestionWrittenBeforeTheAnswerIsWaitedFor) {
+    Scratch s;
+    const Result r = run({.program = "/bin/sh",
+                          .args = {"-c", "sleep 5 | /usr/bin/timeout -s KILL 1 " + bin("zqset")},
+                          .dir = s.dir()});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, crlf(texts::zqset_banner));
+}
+
+// Two entries that differ from a name only in letter case count as none: nothing is read
+// or written.
+TEST(Zqset, TwoCaseVariantsCountAsNone) {
+    Scratch s;
+    const std::string exe = make_exe(8192, {{Marker::attr, 1000}, {Marker::user, 3000}});
+    s.write("ZQ.CFG", "SA 14\n");
+    s.write("Zq.Cfg", "SA 9\n");
+    s.write("ZQ.EXE", exe);
+    const Result cfg = run({.program = bin("zqset"), .dir = s.dir(), .input = "y"});
+    EXPECT_EQ(cfg.status, 1);
+    EXPECT_EQ(cfg.out, crlf(texts::zqset_banner + texts::updating));
+    EXPECT_TRUE(s.read("ZQ.EXE") == exe);
+    s.write("zq.cfg", "SA 14\n");
+    ASSERT_EQ(rename(s.path("ZQ.EXE").c_str(), s.path("zq.exe").c_str()), 0);
+    s.write("Zq.Exe", exe);
+    const Result both = run({.program = bin("zqset"), .dir = s.dir(), .input = "y"});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.out, crlf(texts::zqset_banner + texts::updating + texts::open_error));
+    EXPECT_TRUE(s.read("zq.exe") == exe && s.read("Zq.Exe") == exe);
+}
+
 // An arrow key as the answer's neighbour: its other bytes are not read, and must not be left
 // for the shell to read as a line of its own ("[A").
 TEST(ZqsetTerminal, KeysTypedAfterTheAnswerAreDiscarded) {
@@ -82,19 +129,37 @@ TEST(ZqsetTerminal, Utf8TerminalShowsUtf8AndTypesShiftJis) {
         "カレントディレクトリの zq.exe を更新します。\r\n"
         "よろしいですか？ ( Y / N )\r\n";
     // "ズ" is 83 59 in Shift-JIS, and its second byte is "Y": the key reader sees Shift-JIS.
-    Scratch s;
-    zqtest::Run r = at_terminal(s, {{prompt, "ズ"}});
-    r.env = {"LC_ALL=C.UTF-8"};
-    const Result res = run(r);
-    EXPECT_EQ(res.status, 1);
-    EXPECT_EQ(res.out, banner_utf8 + "　zq.exe を更新中です。\r\n");
-    EXPECT_TRUE(res.terminal_restored);
-    // A character whose bytes hold no answer is ignored as a whole.
-    zqtest::Run n = at_terminal(s, {{prompt, "あ"}, {"", "n"}});
-    n.env = {"LC_ALL=C.UTF-8"};
-    const Result res_n = run(n);
-    EXPECT_EQ(res_n.status, 78);
-    EXPECT_EQ(res_n.out, banner_utf8);
+    // An installed locale; one that is named but not installed (its name tells), after an
+    // empty LC_ALL.
+    const std::vector<std::vector<std::string>> locales = {{"LC_ALL=C.UTF-8"}, {"LC_ALL=", "LANG=xx_XX.utf8"}};
+    for (const std::vector<std::string>& env : locales) {
+        SCOPED_TRACE(env.back());
+        Scratch s;
+        zqtest::Run r = at_terminal(s, {{prompt, "ズ"}});
+        r.env = env;
+        const Result res = run(r);
+        EXPECT_EQ(res.status, 1);
+        EXPECT_EQ(res.out, banner_utf8 + "　zq.exe を更新中です。\r\n");
+        EXPECT_TRUE(res.terminal_restored);
+        // A character whose bytes hold no answer is ignored as a whole.
+        zqtest::Run n = at_terminal(s, {{prompt, "あ"}, {"", "n"}});
+        n.env = env;
+        const Result res_n = run(n);
+        EXPECT_EQ(res_n.status, 78);
+        EXPECT_EQ(res_n.out, banner_utf8);
+    }
+}
+
+// A locale whose name says another character set leaves the texts Shift-JIS.
+TEST(ZqsetTerminal, OtherCharacterSetsStayShiftJis) {
+    for (const char* locale : {"LANG=xx_XX.ISO-8859-1", "LANG=xx_XX.utf8x", "LANG=xx_XX"}) {
+        Scratch s;
+        zqtest::Run r = at_terminal(s, {{prompt, "n"}});
+        r.env = {locale};
+        const Result res = run(r);
+        EXPECT_EQ(res.status, 78) << locale;
+        EXPECT_EQ(res.out, crlf(texts::zqset_banner)) << locale;
+    }
 }
 
 TEST(Zqset, ArgumentsChangeNothing) {

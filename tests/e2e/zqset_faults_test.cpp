@@ -73,6 +73,23 @@ TEST_P(Faults, MessageStatusAndFile) {
 INSTANTIATE_TEST_SUITE_P(Injected, Faults, testing::ValuesIn(faults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The line about a write that could not be undone is in the user's language.
+TEST(ZqsetFaults, HalfUpdatedInJapanese) {
+    if (!strace_works()) GTEST_SKIP() << "strace is not available";
+    Scratch s;
+    s.write("zq.cfg", "UP\nx\n");
+    s.write("ZQ.EXE", big_exe());
+    const Result r = run({.program = "/usr/bin/strace",
+                          .args = {"-f", "-qq", "-o", "/dev/null", "-P", "ZQ.EXE", "-e",
+                                   "inject=pwrite64:error=EIO:when=2+", bin("zqset")},
+                          .dir = s.dir(),
+                          .input = "y",
+                          .env = {"LANG=ja_JP.UTF-8"},
+                          .timeout_ms = 30000});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.out, texts::crlf(texts::zqset_banner + texts::updating + texts::write_error + texts::half_updated_ja));
+}
+
 // Pieces of 100 bytes: every block takes several writes, and a write counted whole after
 // a short count would leave the rest of a block unwritten.
 TEST(ZqsetShortCounts, ReadsAndWritesAreCompletedInPieces) {

@@ -259,6 +259,20 @@ TEST(ZqsetLock, GivesUpOnALockThatIsNotReleased) {
     EXPECT_TRUE(s.read("ZQ.EXE") == before);
 }
 
+// Output to a pipe is written out before the wait: a run killed meanwhile leaves it.
+TEST(ZqsetLock, OutputWrittenBeforeTheWait) {
+    Scratch s;
+    make_case_files(patched_case(), s.dir());
+    const LockHolder holder(s, 60);
+    ASSERT_TRUE(holder.holding());
+    const Result r = run({.program = "/usr/bin/timeout", .args = {"-s", "KILL", "1", bin("zqset")}, .dir = s.dir(),
+                          .input = "y"});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_NE(r.status, 1) << "killed before its wait was over";
+    EXPECT_EQ(r.out, crlf(texts::zqset_banner + texts::updating));
+    EXPECT_EQ(r.err, crlf(texts::in_use));
+}
+
 // The holder rewrites ZQ.EXE in place with other bytes before it lets go: ZQSET reads the
 // file only once it has the lock, and patches the new bytes as a run on them alone does.
 TEST(ZqsetLock, ReadsTheFileOnlyUnderTheLock) {
@@ -271,10 +285,10 @@ TEST(ZqsetLock, ReadsTheFileOnlyUnderTheLock) {
     ASSERT_EQ(run({.program = bin("zqset"), .dir = alone.dir(), .input = "y"}).status, 0);
     const LockHolder holder(s, 1, "cat other.exe >ZQ.EXE");
     ASSERT_TRUE(holder.holding());
-    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = "y"});
+    const Result r = run({.program = bin("zqset"), .dir = s.dir(), .input = "y", .env = {"LANG=ja_JP.UTF-8"}});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, crlf(texts::in_use));
+    EXPECT_EQ(r.err, crlf(texts::in_use_ja)) << "in the user's language";
     const std::string after = s.read("ZQ.EXE"), expected = alone.read("ZQ.EXE");
     EXPECT_TRUE(after == expected) << first_difference(after, expected);
 }

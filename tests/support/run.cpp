@@ -97,10 +97,17 @@ struct Child {
     }
 };
 
-// A helper process that idles until its parent ends.
-[[noreturn]] void idle(std::initializer_list<int> fds_to_close) {
+// A helper process that idles until its parent ends. A parent that ended before the
+// death signal was asked for is seen by the parent's pid; and the helper holds none of the
+// test's own output, so that whoever reads that output is never kept waiting by it.
+[[noreturn]] void idle(pid_t parent, std::initializer_list<int> fds_to_close, int ready = -1) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);
     for (int fd : fds_to_close) close(fd);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) dup2(null, fd);
+    if (null > 2) close(null);
+    if (ready >= 0 && write(ready, "", 1) != 1) _exit(126);
     for (;;) pause();
 }
 
@@ -115,12 +122,12 @@ void act_as_a_job(int terminal, bool background, std::initializer_list<int> fds)
     if (pipe(joined) != 0) _exit(126);
     if (fork() == 0) {
         setpgid(0, 0);
+        const pid_t helper = getpid();
         if (fork() == 0) {
             setpgid(0, group);
-            if (write(joined[1], "", 1) != 1) _exit(126);
-            idle(fds);
+            idle(helper, fds, joined[1]);
         }
-        idle(fds);
+        idle(group, fds);
     }
     char c;
     if (read(joined[0], &c, 1) != 1) _exit(126);
@@ -130,7 +137,7 @@ void act_as_a_job(int terminal, bool background, std::initializer_list<int> fds)
     const pid_t foreground = fork();
     if (foreground == 0) {
         setpgid(0, 0);
-        idle(fds);
+        idle(group, fds);
     }
     setpgid(foreground, foreground);
     tcsetpgrp(terminal, foreground);
@@ -199,6 +206,8 @@ Result run_pty(const Run& r) {
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(err) != 0) return res;
     termios before;
     tcgetattr(slave, &before);
+    before.c_oflag = (before.c_oflag | r.oflag_on) & ~static_cast<tcflag_t>(r.oflag_off);
+    tcsetattr(slave, TCSANOW, &before);
     Child c{r, res};
     c.terminal = slave;
     c.before = before;
@@ -209,7 +218,7 @@ Result run_pty(const Run& r) {
         act_as_a_job(slave, r.background, {master, slave, err[0], err[1]});
         dup2(slave, 0);
         dup2(slave, 1);
-        dup2(err[1], 2);
+        dup2(r.err_at_terminal ? slave : err[1], 2);
         for (int fd : {master, slave, err[0], err[1]}) close(fd);
         exec_child(r);
     }

@@ -35,6 +35,8 @@ struct Run {
     bool background = false;
     bool output_unread = false;      // pipe: standard output is a pipe that nobody reads
     bool nonblocking_input = false;  // standard input shared with O_NONBLOCK set
+    bool err_at_terminal = false;    // pty: standard error on the terminal too (its bytes in out)
+    unsigned oflag_on = 0, oflag_off = 0;  // pty: output flags set and cleared before the run
     // Called each time the program stops, before it is continued, with the terminal (pty) or
     // -1; without it a stop ends the run (the program is killed). With it, a program on
     // pipes has a process group of its own.

@@ -17,7 +17,7 @@ using settings::Verdict;
 using S = std::string;
 
 struct Seen {
-    std::uint32_t line;
+    settings::Count line;
     std::uint16_t index;
     LineKind kind;
     S bytes;
