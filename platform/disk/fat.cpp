@@ -272,7 +272,8 @@ Problem locate(const Volume& v, Cursor* at, std::uint32_t pos, std::uint64_t* vo
         std::uint32_t following = 0;
         const Problem p = next(v, at->cluster, &following);
         if (p.fault != Fault::none) return p;
-        if (following == 0) return fault(Fault::chain_short, at->first, (at->index + 1ull) * v.cluster_size, pos + 1ull);
+        if (following == 0)
+            return fault(Fault::chain_short, at->first, (at->index + 1ull) * v.cluster_size, pos + 1ull);
         at->cluster = following;
         ++at->index;
     }

@@ -51,7 +51,8 @@ bool eight_words(const Source& s, const std::uint8_t* h, Disk* d, Problem* p) {
     d->data_at = header;
     d->size = data;
     d->sector_size = sector, d->sectors = sectors, d->heads = heads, d->cylinders = cylinders;
-    if (header + static_cast<std::uint64_t>(data) > s.size) *p = fault(Fault::cut, header + static_cast<std::uint64_t>(data), s.size);
+    const std::uint64_t end = header + static_cast<std::uint64_t>(data);
+    if (end > s.size) *p = fault(Fault::cut, end, s.size);
     return true;
 }
 
@@ -78,9 +79,8 @@ bool nhd(const Source& s, const std::uint8_t* h, Disk* d, Problem* p) {
 constexpr std::uint32_t d88_header = 0x2B0, d88_tracks = 164;
 
 bool looks_like_d88(const Source& s, const std::uint8_t* h) {
-    const std::uint8_t media = h[0x1B];
-    if ((h[0x1A] != 0 && h[0x1A] != 0x10) || (media != 0 && media != 0x10 && media != 0x20 && media != 0x30 && media != 0x40))
-        return false;
+    const std::uint8_t media = h[0x1B];  // 2D, 2DD, 2HD, 1D, 1DD
+    if ((h[0x1A] != 0 && h[0x1A] != 0x10) || (media & 0x0F) != 0 || media > 0x40) return false;
     const std::uint32_t size = dword(h + 0x1C);
     std::uint32_t first = 0;
     for (std::uint32_t t = 0; t < d88_tracks; ++t) {
@@ -205,9 +205,8 @@ bool find_geometry(const Source& s, const Disk& d, const Pc98Entry* entries, Geo
     for (std::size_t i = 0; i < 16; ++i) {
         const Pc98Entry& e = entries[i];
         if (!used(e)) continue;
-        if (!first || e.cylinder < first->cylinder ||
-            (e.cylinder == first->cylinder && (e.head < first->head || (e.head == first->head && e.sector < first->sector))))
-            first = &e;
+        const auto place = [](const Pc98Entry& x) { return (std::uint64_t(x.cylinder) << 16) | x.head << 8 | x.sector; };
+        if (!first || place(e) < place(*first)) first = &e;
     }
     if (!first) return false;
     constexpr std::uint64_t scan_end = 256ull << 20;
@@ -260,7 +259,8 @@ bool pc98_table(const Source& s, Disk* d) {
         return false;
     }
     d->sector_size = g.sector_size, d->sectors = g.sectors, d->heads = g.heads;
-    d->cylinders = static_cast<std::uint32_t>(d->size / (static_cast<std::uint64_t>(g.sector_size) * g.sectors * g.heads));
+    const std::uint64_t cylinder = static_cast<std::uint64_t>(g.sector_size) * g.sectors * g.heads;
+    d->cylinders = static_cast<std::uint32_t>(d->size / cylinder);
     d->table = Table::pc98;
     d->count = 0;
     for (std::size_t i = 0; i < 16; ++i) {

@@ -217,7 +217,8 @@ int lock(File, void (*waiting)(), Lock* lock) {
 
 // Room in the image file for the runs of a range, as for a host file.
 int reserve(File file, std::uint32_t pos, std::uint32_t count) {
-    return each_run(*slot(file), pos, count, [](std::uint64_t at, std::size_t k) { return host::reserve(image_fd, at, k); });
+    return each_run(*slot(file), pos, count,
+                    [](std::uint64_t at, std::size_t k) { return host::reserve(image_fd, at, k); });
 }
 
 // The directory entry of a file that was written: the local time and the archive bit.
@@ -234,8 +235,10 @@ int stamp(Open& f) {
     const fat::Stamp s = fat::stamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                     local.tm_min, local.tm_sec);
     entry[fat::attr_at] |= fat::attr::archive;
-    entry[fat::time_at] = static_cast<std::uint8_t>(s.time), entry[fat::time_at + 1] = static_cast<std::uint8_t>(s.time >> 8);
-    entry[fat::date_at] = static_cast<std::uint8_t>(s.date), entry[fat::date_at + 1] = static_cast<std::uint8_t>(s.date >> 8);
+    const std::uint8_t words[] = {static_cast<std::uint8_t>(s.time), static_cast<std::uint8_t>(s.time >> 8),
+                                  static_cast<std::uint8_t>(s.date), static_cast<std::uint8_t>(s.date >> 8)};
+    static_assert(fat::date_at == fat::time_at + 2);
+    memcpy(entry + fat::time_at, words, sizeof words);
     if (const int error = write_file(at, entry, sizeof entry)) return error;
     f.stamped = true;
     return 0;

@@ -364,7 +364,8 @@ TEST_P(ChangedMeanwhile, NothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ChangedMeanwhile,
-                         testing::Values(Change{"a_byte_written_elsewhere", "printf x | dd of=disk.hdi bs=1 seek=600 conv=notrunc status=none", false},
+                         testing::Values(Change{"a_byte_written_elsewhere",
+                                                "printf x | dd of=disk.hdi bs=1 seek=600 conv=notrunc status=none", false},
                                          Change{"times_only", "touch disk.hdi", false},
                                          Change{"another_file_renamed_over_it", "mv other.hdi disk.hdi", true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -401,7 +402,8 @@ TEST(ZqdiskStore, AFailedWritePutBackAndFlushes) {
     write_file(d.made.image, before);
     const std::string log = d.s.path("trace");
     const Result ok = run({.program = "/usr/bin/strace",
-                           .args = {"-f", "-o", log, "-e", "trace=pwrite64,fdatasync", bin("zqdisk"), d.made.image + "::/ZQ", "zqset"},
+                           .args = {"-f", "-o", log, "-e", "trace=pwrite64,fdatasync", bin("zqdisk"),
+                                    d.made.image + "::/ZQ", "zqset"},
                            .dir = d.s.dir(),
                            .input = "y"});
     EXPECT_EQ(ok.status, 0);

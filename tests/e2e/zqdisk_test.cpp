@@ -65,10 +65,17 @@ struct Disk {
     Fs now(const std::string& file = "now.fs") const { return made.extract(s.path(file), volume); }
 };
 
-std::string exe_name(Format f) {
-    return f == Format::hdm ? "disk.hdm" : f == Format::img ? "disk.img" : f == Format::fdi ? "disk.fdi"
-           : f == Format::d88 || f == Format::d88_2dd ? "disk.d88" : f == Format::hdi ? "disk.hdi" : f == Format::nhd ? "disk.nhd"
-           : "disk.bin";
+// The name that the image file has: the format's usual one, which zqdisk does not look at.
+std::string image_name(Format f) {
+    switch (f) {
+    case Format::hdm: return "disk.hdm";
+    case Format::img: return "disk.img";
+    case Format::fdi: return "disk.fdi";
+    case Format::d88: case Format::d88_2dd: return "disk.d88";
+    case Format::hdi: return "disk.hdi";
+    case Format::nhd: return "disk.nhd";
+    default: return "disk.bin";
+    }
 }
 
 // Files that leave gaps behind them: mtools allocates from the lowest free cluster, so a
@@ -88,7 +95,7 @@ void leave_gaps(const Fs& fs, const std::string& dir, std::uint32_t cluster) {
 void make_disk(Disk& d, const Place& p, const std::string& exe, const std::optional<std::string>& cfg,
                bool gaps = true) {
     d.place = p;
-    d.made = make_image(p.format, d.s.path(exe_name(p.format)));
+    d.made = make_image(p.format, d.s.path(image_name(p.format)));
     d.volume = p.partition ? static_cast<size_t>(p.partition - 1) : 0;
     const Fs fs = d.made.fs(d.volume);
     d.boot = minfo(fs);
@@ -170,9 +177,10 @@ std::uint64_t entry_at(const Disk& d, const std::string& fs_bytes, const std::st
 
 // Every byte of the image that differs lies in one of the two block ranges of ZQ.EXE or in
 // its directory entry's attribute, time or date; the entry's time did change.
+using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // at, size
+
 void expect_only_blocks_and_entry(const Disk& d, const std::string& before, const std::string& after,
-                                  const std::vector<std::uint32_t>& chain, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges,
-                                  std::uint64_t entry) {
+                                  const std::vector<std::uint32_t>& chain, const Ranges& ranges, std::uint64_t entry) {
     ASSERT_EQ(after.size(), before.size()) << "the image's size changed";
     const Layout& l = d.made.volumes[d.volume].layout;
     std::set<std::uint64_t> allowed;
@@ -189,7 +197,7 @@ void expect_only_blocks_and_entry(const Disk& d, const std::string& before, cons
 
 // The whole check of a run of ZQSET that wrote: as on the host copies, and the image after.
 void expect_patched(const Disk& d, const std::string& before_image, const Result& r, const Copies& host,
-                    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges, time_t t0, time_t t1) {
+                    const Ranges& ranges, time_t t0, time_t t1) {
     expect_same_run(r, host.result);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const Fs fs = d.now();

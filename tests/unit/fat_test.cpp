@@ -48,7 +48,8 @@ const std::vector<Kind> kinds = {
     {"pc98_2hd", 1261568, {"-T", "1232", "-h", "2", "-s", "8", "-S", "3", "-M", "1024", "-c", "1", "-r", "6", "-m", "0xfe"}, 12},
     {"pc_1440k", 1474560, {"-f", "1440"}, 12},
     {"fat16_hd", 20480000, {"-T", "40000", "-h", "8", "-s", "17", "-c", "4", "-r", "32", "-m", "0xf8"}, 16},
-    {"fat16_1k_sectors", 20480000, {"-T", "20000", "-h", "8", "-s", "17", "-S", "3", "-M", "1024", "-c", "2", "-r", "16", "-m", "0xf8"}, 16},
+    {"fat16_1k_sectors", 20480000,
+     {"-T", "20000", "-h", "8", "-s", "17", "-S", "3", "-M", "1024", "-c", "2", "-r", "16", "-m", "0xf8"}, 16},
     {"fat32", 41943040, {"-F", "-T", "81920", "-h", "16", "-s", "63", "-c", "1"}, 32},
 };
 
@@ -146,7 +147,8 @@ TEST_P(Volumes, FragmentedChainAndBytesAsMtoolsPlacedThem) {
         std::uint64_t vp = 0;
         std::uint32_t run = 0;
         ASSERT_EQ(fat::locate(v, &at, pos, &vp, &run).fault, fat::Fault::none);
-        EXPECT_EQ(vp, b.data_at() + std::uint64_t(chain[pos / b.cluster_size()] - 2) * b.cluster_size() + pos % b.cluster_size());
+        const std::uint64_t cluster = chain[pos / b.cluster_size()];
+        EXPECT_EQ(vp, b.data_at() + (cluster - 2) * b.cluster_size() + pos % b.cluster_size());
         EXPECT_EQ(run, b.cluster_size() - pos % b.cluster_size());
     }
     for (std::uint32_t pos = 0; pos < data.size();) {
@@ -165,7 +167,6 @@ TEST_P(Volumes, FragmentedChainAndBytesAsMtoolsPlacedThem) {
 }
 
 TEST_P(Volumes, NamesInAnyCaseAndOnlyTheEntriesInUse) {
-    const Boot b = minfo(fs);
     mkdir(fs, "::/ZQ");
     mkdir(fs, "::/ZQ/BIN");
     put(fs, "cfg", "::/ZQ/BIN/ZQ.CFG");
@@ -173,7 +174,6 @@ TEST_P(Volumes, NamesInAnyCaseAndOnlyTheEntriesInUse) {
     del(fs, "::/ZQ/BIN/GONE.TXT");
     put(fs, "long", "::/ZQ/BIN/a long name.txt");
     label(fs, "DISK1");
-    (void)b;
     const fat::Volume v = mounted();
 
     for (const char* path : {"/ZQ/BIN", "\\zq\\bin", "zq/./bin/", "/ZQ/BIN/../BIN", "//Zq//Bin"}) {

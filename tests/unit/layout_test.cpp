@@ -169,8 +169,8 @@ TEST(LayoutFaults, CutAndOddImagesSayWhat) {
     Made d88 = make_image(Format::d88, s.path("disk.d88"));
     d88.finish();
     const std::string d = read_file(d88.image);
-    const std::uint64_t first_sector = d88.volumes[0].layout.sector_at[0] - 16;  // its header
-    const std::uint64_t second_sector = d88.volumes[0].layout.sector_at[3] - 16; // stored second in its track
+    // The header of sector 4 of track 0, which the file holds second in the track.
+    const std::uint64_t second_sector = d88.volumes[0].layout.sector_at[3] - 16;
 
     struct Case {
         const char* name;
@@ -186,7 +186,6 @@ TEST(LayoutFaults, CutAndOddImagesSayWhat) {
     gap.replace(0x20 + 4 * 5, 4, le32(0));
     std::string garbage(100000, '\0');
     for (size_t k = 0; k < garbage.size(); ++k) garbage[k] = static_cast<char>(k * 7919 % 251);
-    (void)first_sector;
     for (const Case& c : std::vector<Case>{
              {"hdi_cut", h.substr(0, h.size() - 1), disk::Fault::cut, h.size(), h.size() - 1},
              {"d88_cut", d.substr(0, d.size() - 1000), disk::Fault::cut, d.size(), d.size() - 1000},
