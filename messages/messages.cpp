@@ -55,22 +55,50 @@ void put_hex_byte(std::uint8_t b) {
 
 bool is_trail_byte(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
+// The pairs that are no character of CP932: runs of trail bytes after a lead byte (rows 85,
+// 86, EB, EC and EF hold none), and the user-defined rows F0 to F9, which show as nothing on
+// most displays.
+struct Run {
+    std::uint8_t lead, from, to;
+};
+constexpr Run holes[] = {
+    {0x81, 0xAD, 0xB7}, {0x81, 0xC0, 0xC7}, {0x81, 0xCF, 0xD9}, {0x81, 0xE9, 0xEF}, {0x81, 0xF8, 0xFB},
+    {0x82, 0x40, 0x4E}, {0x82, 0x59, 0x5F}, {0x82, 0x7A, 0x80}, {0x82, 0x9B, 0x9E}, {0x82, 0xF2, 0xFC},
+    {0x83, 0x97, 0x9E}, {0x83, 0xB7, 0xBE}, {0x83, 0xD7, 0xFC}, {0x84, 0x61, 0x6F}, {0x84, 0x92, 0x9E},
+    {0x84, 0xBF, 0xFC}, {0x85, 0x40, 0xFC}, {0x86, 0x40, 0xFC}, {0x87, 0x5E, 0x5E}, {0x87, 0x76, 0x7D},
+    {0x87, 0x9D, 0xFC}, {0x88, 0x40, 0x9E}, {0x98, 0x73, 0x9E}, {0xEA, 0xA5, 0xFC}, {0xEB, 0x40, 0xFC},
+    {0xEC, 0x40, 0xFC}, {0xEE, 0xED, 0xEE}, {0xEF, 0x40, 0xFC}, {0xFC, 0x4C, 0xFC},
+};
+
+bool is_character(std::uint8_t lead, std::uint8_t trail) {
+    if (!is_trail_byte(trail) || (lead >= 0xF0 && lead <= 0xF9)) return false;
+    for (const Run& r : holes)
+        if (r.lead == lead && trail >= r.from && trail <= r.to) return false;
+    return true;
+}
+
 // Printable ASCII and the half-width katakana stand for themselves on a Shift-JIS display.
 bool shows_alone(std::uint8_t b) { return (b >= 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF); }
 
+// A pair is shown only when it is a character. The bytes of 0x80 and above after an escaped
+// one are escaped too, up to the next ASCII byte: they belong to the same foreign sequence,
+// such as UTF-8's byte order mark \xef\xbb\xbf, which would show as nothing, or as noise.
 void put_escaped(const std::uint8_t* b, std::size_t n, bool quoted) {
+    bool foreign = false;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = b[i];
-        if (settings::is_lead_byte(c) && i + 1 < n && is_trail_byte(b[i + 1])) {
+        foreign = foreign && c >= 0x80;
+        if (!foreign && settings::is_lead_byte(c) && i + 1 < n && is_character(c, b[i + 1])) {
             put_char(c);
             put_char(b[++i]);
         } else if (quoted && (c == '"' || c == '\\')) {
             put_char('\\');
             put_char(c);
-        } else if (shows_alone(c)) {
+        } else if (!foreign && shows_alone(c)) {
             put_char(c);
         } else {
             put_hex_byte(c);
+            foreign = c >= 0x80;
         }
     }
 }
@@ -118,6 +146,11 @@ void put_group_arg(const Arg& a) {
 
 void put_text_of_arg(const Arg& a) { put_message(*a.msg, nullptr, 0); }
 
+void put_slot_arg(const Arg& a) {
+    put_text("UP ");
+    put_decimal(a.number);
+}
+
 void put_counted_arg(const Arg& a) {
     const Arg n = number(a.number);
     put_formatted(text_for(*a.msg, a.number), &n, 1);
@@ -135,22 +168,25 @@ settings::Text text_bytes(const char* text) {
 
 }  // namespace
 
-Arg number(std::uint64_t v) { return with_number(put_number_arg, v); }
-Arg key(std::uint16_t v) { return with_number(put_key_arg, v); }
-Arg raw(const char* text) { return with_bytes(put_raw_arg, text_bytes(text)); }
-Arg host(const char* name) { return with_bytes(put_host_arg, text_bytes(name)); }
-Arg plain(settings::Text t) { return with_bytes(put_plain_arg, t); }
-Arg plain(const char* text) { return plain(text_bytes(text)); }
-Arg quoted(settings::Text t) { return with_bytes(put_quoted_arg, t); }
-Arg code(const settings::Directive& d) {
+// Not inlined: on DOS an argument built in place, at each of the many calls, takes more bytes
+// than the call does.
+[[gnu::noinline]] Arg number(std::uint64_t v) { return with_number(put_number_arg, v); }
+[[gnu::noinline]] Arg key(std::uint16_t v) { return with_number(put_key_arg, v); }
+[[gnu::noinline]] Arg raw(const char* text) { return with_bytes(put_raw_arg, text_bytes(text)); }
+[[gnu::noinline]] Arg host(const char* name) { return with_bytes(put_host_arg, text_bytes(name)); }
+[[gnu::noinline]] Arg plain(settings::Text t) { return with_bytes(put_plain_arg, t); }
+[[gnu::noinline]] Arg plain(const char* text) { return plain(text_bytes(text)); }
+[[gnu::noinline]] Arg quoted(settings::Text t) { return with_bytes(put_quoted_arg, t); }
+[[gnu::noinline]] Arg code(const settings::Directive& d) {
     return plain(settings::Text{reinterpret_cast<const std::uint8_t*>(d.code), 2});
 }
-Arg accepted(const settings::Directive& d) {
+[[gnu::noinline]] Arg accepted(const settings::Directive& d) {
     return with_number(put_accepted_arg, static_cast<std::uint32_t>(&d - settings::directives));
 }
-Arg group(std::uint8_t letter) { return with_number(put_group_arg, letter); }
-Arg text_of(const Message& m) { return with_message(put_text_of_arg, m, 0); }
-Arg counted(std::uint64_t n, const Message& m) { return with_message(put_counted_arg, m, n); }
+[[gnu::noinline]] Arg group(std::uint8_t letter) { return with_number(put_group_arg, letter); }
+[[gnu::noinline]] Arg text_of(const Message& m) { return with_message(put_text_of_arg, m, 0); }
+[[gnu::noinline]] Arg counted(std::uint64_t n, const Message& m) { return with_message(put_counted_arg, m, n); }
+[[gnu::noinline]] Arg slot(std::uint32_t n) { return with_number(put_slot_arg, n); }
 
 void use_japanese(bool on) { japanese = on; }
 

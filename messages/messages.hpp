@@ -40,6 +40,7 @@ Arg accepted(const settings::Directive& d);      // the values it accepts: 0, 1,
 Arg group(std::uint8_t letter);                  // the codes of a directive group: SA, SH
 Arg text_of(const Message& m);                   // another message, without arguments
 Arg counted(std::uint64_t n, const Message& m);  // a message that counts: n as %1, its form for n
+Arg slot(std::uint32_t n);                       // a user program slot as ZQCHECK names it: UP 3
 
 // The English texts until this says otherwise.
 void use_japanese(bool japanese);

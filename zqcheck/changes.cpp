@@ -100,6 +100,8 @@ void report_field(const char* name, const Field& f, const std::uint8_t* was, con
 
 }  // namespace
 
+Arg field_name(std::uint16_t at) { return attr_field(at).name; }
+
 std::uint32_t report_changes(const char* name, const std::uint8_t* file_attr, const std::uint8_t* new_attr,
                              const std::uint8_t* file_user, const std::uint8_t* new_user) {
     std::uint32_t lines = 0;

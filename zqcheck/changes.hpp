@@ -3,7 +3,12 @@
 // differ from those of the patched image, one line each, in offset order.
 #include <cstdint>
 
+#include "messages/messages.hpp"
+
 namespace zqcheck {
+
+// The name of the attribute block's field that begins at `at`, as the lines below write it.
+messages::Arg field_name(std::uint16_t at);
 
 // Both blocks as the file holds them and as ZQSET would write them. Returns the number of
 // lines written.

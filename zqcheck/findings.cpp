@@ -4,6 +4,7 @@
 
 #include "settings/sjis.hpp"
 #include "settings/values.hpp"
+#include "zqcheck/changes.hpp"
 
 namespace zqcheck {
 namespace {
@@ -15,6 +16,7 @@ using messages::key;
 using messages::number;
 using messages::plain;
 using messages::quoted;
+using messages::slot;
 using settings::Directive;
 using settings::Ignored;
 using settings::LineKind;
@@ -66,7 +68,10 @@ struct Out {
     void add(FindingKind kind, Msg msg, std::initializer_list<Arg> args = {}) {
         if (count == max_findings) return;
         Finding& f = findings[count++];
-        f = Finding{line, kind, msg, 0, {}};
+        f.line = line;
+        f.kind = kind;
+        f.msg = msg;
+        f.count = 0;
         for (const Arg& a : args)
             if (f.count < 4) f.args[f.count++] = a;
     }
@@ -107,6 +112,11 @@ bool quiet(const Piece& p) {
     for (std::size_t i = 0; i < p.length; ++i)
         if (!settings::is_blank(p.bytes[i])) return false;
     return true;
+}
+
+// A comment, whose text ZQSET never stores: a semicolon line, in a section or outside one.
+bool is_comment(const Piece& p, std::size_t from) {
+    return p.kind == LineKind::skipped || (p.kind == LineKind::ignored && from < p.length && p.bytes[from] == ';');
 }
 
 // Where a code would stand: the first two bytes, or the first alone before an LF.
@@ -177,6 +187,21 @@ void number_altered(Out& o, const Directive& d, const Outcome& r) {
     if (rest.size > 0) o.add(FindingKind::altered, Msg::number_rest, {code(d), plain(written), stored, quoted(rest)});
 }
 
+// The first control byte that a field keeps as part of its text, or null. The LF that ends
+// an XS or XE line is how every such line is stored, and is not one.
+const std::uint8_t* control_in(Text t) {
+    for (std::size_t i = 0; i < t.size; ++i)
+        if (t.bytes[i] < 0x20 || t.bytes[i] == 0x7F) return t.bytes + i;
+    return nullptr;
+}
+
+// The bytes of a word or line value that its field keeps, the line's LF apart.
+Text stored_text(const Directive& d, Text t) {
+    if (t.size > 0 && t.bytes[t.size - 1] == lf) --t.size;
+    if (t.size > settings::text_room(d)) t.size = settings::text_room(d);
+    return t;
+}
+
 void word_altered(Out& o, const Directive& d, const Outcome& r) {
     const Text word = r.taken;
     const std::size_t room = settings::text_room(d);
@@ -216,7 +241,7 @@ Hidden what_counts(const Directive& d) {
 }
 
 // A piece is replaced when later pieces hold every byte it wrote.
-void replaced(Out& o, const Judge& j, const Directive& d) {
+bool replaced(Out& o, const Judge& j, const Directive& d) {
     Range ranges[2];
     const std::size_t n = ranges_of(d, ranges);
     Count lines[2] = {0, 0};
@@ -224,7 +249,7 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
     for (std::size_t s = 0; s < n; ++s) {
         for (std::size_t i = 0; i < ranges[s].size; ++i) {
             const Owner& w = j.owners->attr[ranges[s].at + i];
-            if (w.piece <= j.walk.piece) return;
+            if (w.piece <= j.walk.piece) return false;
             if (count == 0 || (count == 1 && lines[0] != w.line)) lines[count++] = w.line;
         }
     }
@@ -235,7 +260,37 @@ void replaced(Out& o, const Judge& j, const Directive& d) {
     }
     if (count == 1) o.add(FindingKind::replaced, Msg::by_line, {code(d), number(lines[0])});
     else o.add(FindingKind::replaced, Msg::by_lines, {code(d), number(lines[0]), number(lines[1])});
+    return true;
 }
+
+// The directive of the piece that wrote a byte last: the row whose own field that piece holds.
+const Directive* writer_of(const Judge& j, const Owner& w) {
+    for (const Directive& d : settings::directives)
+        if (j.owners->attr[d.at].piece == w.piece) return &d;
+    return nullptr;
+}
+
+// Whether a row's value enters what a later row writes: HL multiplies by the HA field.
+bool uses_value_of(const Directive& later, const Directive& d) {
+    return later.extra == settings::Extra::h_by_ha && d.at == at::ha;
+}
+
+// A later directive of another code writes over part of what this one wrote, without its
+// value: their order decides (HL, then HA: the H product becomes HA x 20, whatever HL says).
+void order_dependent(Out& o, const Judge& j, const Directive& d) {
+    Range ranges[2];
+    const std::size_t n = ranges_of(d, ranges);
+    for (std::size_t s = 0; s < n; ++s) {
+        const Owner& w = j.owners->attr[ranges[s].at];
+        if (w.piece <= j.walk.piece) continue;
+        const Directive* later = writer_of(j, w);
+        if (later == nullptr || later == &d || uses_value_of(*later, d)) continue;
+        o.add(FindingKind::order, Msg::order_shared,
+              {code(d), field_name(static_cast<std::uint16_t>(ranges[s].at)), code(*later), number(w.line)});
+        return;
+    }
+}
+
 
 void section_replaced(Out& o, const Judge& j) {
     const Owner& c = j.owners->attr[at::user_count];
@@ -251,8 +306,9 @@ void section_replaced(Out& o, const Judge& j) {
     else o.add(FindingKind::replaced, Msg::section_some_left, {number(c.line), number(first), number(last)});
 }
 
-// Where a marker in a finished block runs over a range: how much of it the piece wrote.
-// Markers are looked for from `lowest` on.
+// Where a marker in a finished block runs over a range: how much of it the piece wrote. In
+// the attribute block the user program marker is looked for, in the user program block the
+// attribute marker from slot 1 on.
 enum class Share : std::uint8_t { none, part, whole };  // ordered: more is more
 
 struct Block {
@@ -264,7 +320,11 @@ struct Block {
     std::size_t marker_size;
 };
 
-Share marker_share(const Block& b, Range s, Count piece) {
+Share marker_share(const Judge& j, bool in_user, Range s) {
+    const Block b = in_user ? Block{j.blocks->user.data(), settings::user_size, j.owners->user, settings::slot_size,
+                                    settings::attr_marker.data(), settings::attr_marker.size()}
+                            : Block{j.blocks->attr.data(), settings::attr_size, j.owners->attr, 0,
+                                    settings::user_marker.data(), settings::user_marker.size()};
     Share share = Share::none;
     std::size_t from = s.at + 1u >= b.marker_size ? s.at + 1u - b.marker_size : 0;
     if (from < b.lowest) from = b.lowest;
@@ -272,21 +332,11 @@ Share marker_share(const Block& b, Range s, Count piece) {
         std::size_t same = 0, mine = 0;
         while (same < b.marker_size && b.bytes[p + same] == b.marker[same]) ++same;
         if (same < b.marker_size) continue;
-        for (std::size_t k = 0; k < b.marker_size; ++k) mine += b.owners[p + k].piece == piece;
+        for (std::size_t k = 0; k < b.marker_size; ++k) mine += b.owners[p + k].piece == j.walk.piece;
         if (mine == b.marker_size) return Share::whole;
         if (mine > 0) share = Share::part;
     }
     return share;
-}
-
-Block attr_block(const Judge& j) {
-    return {j.blocks->attr.data(), settings::attr_size, j.owners->attr, 0,
-            settings::user_marker.data(), settings::user_marker.size()};
-}
-
-Block user_block(const Judge& j) {
-    return {j.blocks->user.data(), settings::user_size, j.owners->user, settings::slot_size,
-            settings::attr_marker.data(), settings::attr_marker.size()};
 }
 
 void directive_marker(Out& o, const Judge& j, const Directive& d) {
@@ -294,7 +344,7 @@ void directive_marker(Out& o, const Judge& j, const Directive& d) {
     const std::size_t n = ranges_of(d, ranges);
     Share share = Share::none;
     for (std::size_t s = 0; s < n; ++s) {
-        const Share m = marker_share(attr_block(j), ranges[s], j.walk.piece);
+        const Share m = marker_share(j, false, ranges[s]);
         if (m > share) share = m;
     }
     if (share == Share::none) return;
@@ -312,14 +362,16 @@ void directive_findings(Out& o, const Judge& j, const Piece& p, const LineAt& pl
     if (is_numeric(d)) number_altered(o, d, r);
     else if (d.kind == settings::Kind::word) word_altered(o, d, r);
     else line_altered(o, d, r);
+    const std::uint8_t* control = is_numeric(d) ? nullptr : control_in(stored_text(d, r.taken));
+    if (control) o.add(FindingKind::altered, Msg::control_byte, {code(d), plain(Text{control, 1})});
     nul_ends(o, p, place, what_counts(d));
-    replaced(o, j, d);
+    if (!replaced(o, j, d)) order_dependent(o, j, d);
     directive_marker(o, j, d);
 }
 
 void up_findings(Out& o, const Judge& j) {
     section_replaced(o, j);
-    if (marker_share(attr_block(j), count_range, j.walk.piece) != Share::none)
+    if (marker_share(j, false, count_range) != Share::none)
         o.add(FindingKind::marker, Msg::count_marker_part);
 }
 
@@ -329,13 +381,44 @@ void user_findings(Out& o, const Judge& j, const Piece& p, const LineAt& place) 
         o.add(FindingKind::altered, p.stored < settings::slot_size - 1 ? Msg::user_cut_whole : Msg::user_cut,
               {number(p.stored), number(p.text.size), quoted(lost)});
     }
+    if (const std::uint8_t* control = control_in(Text{p.text.bytes, p.stored}))
+        o.add(FindingKind::altered, Msg::control_byte, {slot(p.slot), plain(Text{control, 1})});
     nul_ends(o, p, place, Hidden::but_lf);
     // The attribute marker holds no zero byte, so it never runs across the end of a text.
-    if (marker_share(user_block(j), slot_range(p), j.walk.piece) != Share::none)
+    if (marker_share(j, true, slot_range(p)) != Share::none)
         o.add(FindingKind::marker, Msg::slot_marker, {number(p.slot)});
 }
 
 }  // namespace
+
+void scan_utf8(Utf8Scan& s, std::uint8_t b) {
+    if (s.due > 0) {
+        // The first byte after a lead byte has the range that it gave; the others 80 to BF.
+        if (b < s.low || b > s.high) s.broken = true;
+        s.low = 0x80;
+        s.high = 0xBF;
+        // U+FEFF, the byte order mark, EF BB BF, is no text.
+        s.bom_bytes = s.bom_bytes == 1 && b == 0xBB ? 2 : s.bom_bytes == 2 && b == 0xBF ? 3 : 0;
+        if (--s.due == 0 && s.three && s.bom_bytes != 3) s.wide = true;
+        return;
+    }
+    if (b < 0x80) return;
+    // A lead byte: the bytes that follow it, and the range of the first of them that keeps the
+    // sequence the shortest form of a code point up to U+10FFFF that is not a surrogate.
+    s.due = b < 0xC2 || b > 0xF4 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    if (s.due == 0) s.broken = true;
+    if (b == 0xE0) s.low = 0xA0;
+    if (b == 0xF0) s.low = 0x90;
+    if (b == 0xED) s.high = 0x9F;
+    if (b == 0xF4) s.high = 0x8F;
+    if (s.due == 3) s.wide = true;
+    s.three = s.due == 2;
+    s.bom_bytes = b == 0xEF;
+}
+
+bool starts_with_bom(const std::uint8_t* b, std::size_t n) {
+    return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+}
 
 void step(Walk& w, const Piece& p) {
     ++w.piece;
@@ -348,16 +431,19 @@ void step(Walk& w, const Piece& p) {
 }
 
 void note(Owners& o, const Walk& w, const Piece& p) {
+    Range ranges[2];
+    std::size_t n = 0;
+    Owner* owners = o.attr;
     if (p.kind == LineKind::directive && p.outcome.verdict == Verdict::stored) {
-        Range ranges[2];
-        const std::size_t n = ranges_of(*p.outcome.directive, ranges);
-        for (std::size_t s = 0; s < n; ++s) mark(o.attr, ranges[s], w, p.line);
+        n = ranges_of(*p.outcome.directive, ranges);
     } else if (p.kind == LineKind::up) {
-        mark(o.attr, count_range, w, p.line);  // the section stores its count when it ends
+        ranges[n++] = count_range;  // the section stores its count when it ends
     } else if (p.kind == LineKind::user_text) {
-        mark(o.user, slot_range(p), w, p.line);
+        owners = o.user;
+        ranges[n++] = slot_range(p);
         o.slot_section[p.slot] = w.section;
     }
+    for (std::size_t s = 0; s < n; ++s) mark(owners, ranges[s], w, p.line);
 }
 
 std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
@@ -370,10 +456,19 @@ std::size_t judge(Judge& j, const Piece& p, const LineAt& place, Finding* out) {
         j.full_section = 0;
     }
     step(j.walk, p);
+    const bool bom = place.bom;
+    if (bom) {
+        o.add(FindingKind::bom, Msg::bom);
+        j.bom = true;
+    }
+    if (place.utf8 && !is_comment(p, bom ? 3 : 0)) {
+        o.add(FindingKind::encoding, Msg::utf8_line);
+        j.utf8 = true;
+    }
     switch (p.kind) {
     case LineKind::directive: directive_findings(o, j, p, place); break;
     case LineKind::ignored:
-        if (!quiet(p)) ignored_line(o, p);
+        if (!bom && !quiet(p)) ignored_line(o, p);
         break;
     case LineKind::up: up_findings(o, j); break;
     case LineKind::user_text:

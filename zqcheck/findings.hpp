@@ -16,7 +16,7 @@ using messages::Arg;
 using texts::zqcheck::message;
 using texts::zqcheck::Msg;
 
-enum class FindingKind : std::uint8_t { ignored, altered, replaced, split, section, end, marker };
+enum class FindingKind : std::uint8_t { ignored, altered, replaced, split, section, end, marker, encoding, bom, order };
 
 using settings::Count;
 
@@ -29,7 +29,7 @@ struct Finding {
 };
 
 // The most findings that one piece can have.
-constexpr std::size_t max_findings = 8;
+constexpr std::size_t max_findings = 9;
 
 // The pieces in file order: their numbers, and the user program section they stand in.
 struct Walk {
@@ -65,6 +65,8 @@ struct Judge {
     const Owners* owners;            // the same
     Walk walk;
     Count full_section;  // the UP line of a full section not yet reported; 0: none
+    bool utf8;           // a line has been found to be UTF-8 text
+    bool bom;            // the text begins with a byte order mark
 };
 
 // Where a piece stands in its physical line, and how long the line is: its bytes (CR bytes
@@ -72,7 +74,29 @@ struct Judge {
 struct LineAt {
     Count before;  // bytes of the line before the piece; 0: the piece begins the line
     Count bytes, pieces;
+    // For the first piece of a line only:
+    bool utf8;  // the line is UTF-8 text (see Utf8Scan)
+    bool bom;   // the line is the first, and begins with a byte order mark
 };
+
+// Whether a line, fed byte by byte, is well-formed UTF-8 that holds a character of U+0800 or
+// above: Japanese as an editor of today saves it. Shift-JIS seldom passes, for its commonest
+// lead bytes, 0x81 to 0x9F, cannot begin a UTF-8 sequence. Two-byte sequences alone do not
+// count: half-width katakana in Shift-JIS often form them; nor does a byte order mark.
+struct Utf8Scan {
+    std::uint8_t due;        // continuation bytes still to come
+    std::uint8_t low, high;  // the range of the next one
+    bool three;              // the sequence is of three bytes
+    std::uint8_t bom_bytes;  // how many of its bytes so far are those of the byte order mark, EF BB BF
+    bool wide, broken;
+};
+
+constexpr Utf8Scan utf8_scan() { return Utf8Scan{0, 0x80, 0xBF, false, 0, false, false}; }
+void scan_utf8(Utf8Scan& s, std::uint8_t b);
+constexpr bool is_utf8_text(const Utf8Scan& s) { return s.wide && !s.broken && s.due == 0; }
+
+// UTF-8's byte order mark, as an editor may put it in front of the first line.
+bool starts_with_bom(const std::uint8_t* bytes, std::size_t n);
 
 // The findings of one piece, in the order they are to be written.
 std::size_t judge(Judge& j, const settings::Piece& p, const LineAt& place, Finding* out);

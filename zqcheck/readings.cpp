@@ -49,17 +49,23 @@ struct Second {
     settings::LineBuf line;
     LineAt at;
     bool in_line;  // the last piece did not end its line
+    bool first;    // no line has been measured yet
 };
 
 void measure_line(Second& s) {
-    s.at = LineAt{0, 0, 0};
+    s.at = LineAt{0, 0, 0, false, false};
+    Utf8Scan utf8 = utf8_scan();
     for (;;) {
         const std::size_t n = settings::read_line(s.ahead, s.line);
-        if (n == 0) return;
+        if (n == 0) break;
+        if (s.first && s.at.pieces == 0) s.at.bom = starts_with_bom(s.line.data(), n);
+        for (std::size_t i = 0; i < n; ++i) scan_utf8(utf8, s.line[i]);
         s.at.bytes += n;
         ++s.at.pieces;
-        if (s.line[n - 1] == lf) return;
+        if (s.line[n - 1] == lf) break;
     }
+    s.at.utf8 = is_utf8_text(utf8);
+    s.first = false;
 }
 
 void report_piece(void* context, const Piece& p) {
@@ -73,6 +79,7 @@ void report_piece(void* context, const Piece& p) {
     if (p.kind == settings::LineKind::directive && p.outcome.verdict == settings::Verdict::stored)
         ++s.tally.directives;
     s.at.before += p.length;
+    s.at.utf8 = s.at.bom = false;
     s.in_line = !ends_line(p);
 }
 
@@ -94,10 +101,13 @@ int learn(settings::TextSource& src, Learnt& learnt) {
 int report(const Learnt& learnt, settings::TextSource& src, settings::TextSource& ahead, Sink sink, void* context,
            Tally* tally) {
     static settings::Blocks scratch;
-    *tally = Tally{0, 0, 0};
-    Second s{Judge{&learnt.blocks, &learnt.owners, Walk{}, 0}, ahead, sink, context, *tally, {}, {}, false};
+    *tally = Tally{0, 0, 0, false, false};
+    Second s{Judge{&learnt.blocks, &learnt.owners, Walk{}, 0, false, false}, ahead, sink, context, *tally, {}, {},
+             false, true};
     settings::reset(scratch);
     if (settings::apply_config(scratch, src, settings::Observer{report_piece, &s}) != 0 || ahead.failed) return 1;
+    tally->utf8 = s.judge.utf8;
+    tally->bom = s.judge.bom;
     if (learnt.end_line != 0) {
         sink(context, end_finding(learnt.end_line));
         ++tally->findings;

@@ -21,6 +21,8 @@ struct Tally {
     settings::Count lines;       // the physical lines read
     settings::Count directives;  // the directive pieces that stored a value
     settings::Count findings;
+    bool utf8;  // a line is UTF-8 text
+    bool bom;   // the text begins with a byte order mark
 };
 
 using Sink = void (*)(void* context, const Finding& f);

@@ -89,7 +89,8 @@ void close_source(Source& s) {
 Learnt learnt;
 
 void say_finding(void*, const Finding& f) {
-    constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split", "section", "end", "marker"};
+    constexpr const char* kinds[] = {"ignored", "altered", "replaced", "split",    "section",
+                                     "end",     "marker",  "encoding", "bom",      "order"};
     begin(To::out);
     put_host(cfg_name);
     put_text(":");
@@ -102,6 +103,8 @@ void say_finding(void*, const Finding& f) {
 }
 
 int read_error(const Source& a, const Source& b) { return a.error != 0 ? a.error : b.error; }
+
+Tally tally;
 
 // The first reading learns what the whole text does; the second reports.
 int read_twice() {
@@ -118,7 +121,6 @@ int read_twice() {
         close_source(second);
         return status::unreadable;
     }
-    Tally tally;
     const bool reported = report(learnt, second.text, ahead.text, say_finding, nullptr, &tally) == 0;
     close_source(second);
     close_source(ahead);
@@ -206,6 +208,49 @@ int check_exe(bool named) {
     return compared;
 }
 
+// The configuration's name as a POSIX shell reads it: in single quotes when it holds a byte
+// that the shell gives a meaning; as it is when it is too long to quote here.
+char shell_name[4 * name_room + 2];
+
+bool plain_in_shell(char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    if ((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9')) return true;
+    for (const char* p = "._-/+,:@%"; *p; ++p)
+        if (*p == c) return true;
+    return false;
+}
+
+const char* shell_word(const char* name) {
+    bool quote = *name == 0;
+    std::size_t used = 1;
+    for (const char* c = name; *c; ++c) {
+        if (used + 6 > sizeof shell_name) return name;
+        quote = quote || !plain_in_shell(*c);
+        if (*c == '\'') {
+            shell_name[used++] = '\'';
+            shell_name[used++] = '\\';
+            shell_name[used++] = '\'';
+        }
+        shell_name[used++] = *c;
+    }
+    if (!quote) return name;
+    shell_name[0] = shell_name[used++] = '\'';
+    shell_name[used] = 0;
+    return shell_name;
+}
+
+// After a UTF-8 line, the command that converts the file, the last line of the report.
+void say_conversion() {
+    const Arg name = host(shell_word(cfg_name));
+    begin(To::out);
+    put_host(cfg_name);
+    put_text(": ");
+    put_message(message(Msg::utf8_hint), nullptr, 0);
+    put_text(" ");
+    put_message(message(tally.bom ? Msg::iconv_bom : Msg::iconv), &name, 1);
+    end_line();
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -224,6 +269,7 @@ int run(int argc, char** argv) {
     const int config = read_twice();
     if (config == status::unreadable) return config;
     const int exe = check_exe(exe_given);
+    if (tally.utf8) say_conversion();
     return exe == status::clean ? config : exe;
 }
 

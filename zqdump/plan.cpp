@@ -18,14 +18,16 @@ std::size_t index_of(char group, char field) {
     return static_cast<std::size_t>(settings::find_directive(group, field) - settings::directives);
 }
 
-// The later of HA and HL decides the H product: HA gives HA x 20, HL gives HA x HL.
+// The later of HA and HL decides the H product: HA gives HA x 20, HL gives HA x HL. When it is
+// HA x 20 alone, HA comes last, also after an HL that is only a comment: deleting its ';'
+// must not change the product.
 void order_h_lines(const settings::AttrBlock& attr, Plan& p) {
     const std::size_t ha = index_of('H', 'A'), hl = index_of('H', 'L');
     const unsigned a = get_word(attr, settings::at::ha), product = get_word(attr, h_product);
     const bool by_20 = product == ((a * 20) & 0xFFFF);
     const bool by_hl = product == ((a * get_word(attr, settings::at::hl)) & 0xFFFF);
     if (by_hl && !by_20) p.line[hl] = true;
-    if (by_20 && !by_hl && p.line[hl]) p.ha_last = p.line[ha] = true;
+    if (by_20 && !by_hl) p.ha_last = p.line[ha] = true;
 }
 
 // A slot holds the text of its last write up to the first NUL; behind it, each NUL up to

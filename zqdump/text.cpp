@@ -102,12 +102,21 @@ void put_setting(Line& line, const Directive& d, const settings::AttrBlock& attr
     for (std::size_t i = 0; i < n; ++i) put(line, word_byte(text[i]));
 }
 
+// A field at its default is a comment that gives the default when its ';' is deleted. No
+// line gives XS or XE empty, as they are by default: one with nothing after the code keeps
+// its LF. Their comment says so, and deleting its ';' leaves a line that ZQSET ignores.
 Got field_line(const Plan& p, std::size_t i, Line& line) {
     if (i >= directive_count) return Got::end;
     const std::size_t at = directive_in_order(p, i);
     const Directive& d = settings::directives[at];
     if (p.line[at]) {
         put_setting(line, d, *p.attr);
+    } else if (d.kind == Kind::line && d.extra != Extra::cut_line_end) {
+        put_text(line, "; ");
+        put_setting(line, d, settings::default_attr);
+        put_text(line, " is empty; a line of ");
+        put_setting(line, d, settings::default_attr);
+        put_text(line, " alone stores an LF");
     } else {
         put(line, ';');
         put_setting(line, d, settings::default_attr);

@@ -205,7 +205,9 @@ bool find_geometry(const Source& s, const Disk& d, const Pc98Entry* entries, Geo
     for (std::size_t i = 0; i < 16; ++i) {
         const Pc98Entry& e = entries[i];
         if (!used(e)) continue;
-        const auto place = [](const Pc98Entry& x) { return (std::uint64_t(x.cylinder) << 16) | x.head << 8 | x.sector; };
+        const auto place = [](const Pc98Entry& x) {
+            return (std::uint64_t(x.cylinder) << 16) | x.head << 8 | x.sector;
+        };
         if (!first || place(e) < place(*first)) first = &e;
     }
     if (!first) return false;

@@ -27,6 +27,8 @@ S section_lines(int n) {
 Seen ig(unsigned l) { return {l, "ignored"}; }
 Seen al(unsigned l) { return {l, "altered"}; }
 Seen re(unsigned l) { return {l, "replaced"}; }
+Seen od(unsigned l) { return {l, "order"}; }
+Seen en(unsigned l) { return {l, "encoding"}; }
 
 std::vector<CheckCase> line_cases() {
     return {
@@ -41,7 +43,7 @@ std::vector<CheckCase> line_cases() {
          .shows = {"zq.cfg: 6 lines, 0 directives, 4 user program lines, 0 findings"}},
         {.name = "twenty_lines_then_the_end", .cfg = "UP\n" + section_lines(20), .findings = {}, .status = 0,
          .shows = {"zq.cfg: 21 lines, 0 directives, 20 user program lines, 0 findings"}},
-        {.name = "ha_after_hl_keeps_both", .cfg = "HL 10\nHA 3\n", .findings = {}, .status = 0},
+        {.name = "hl_after_ha_uses_both", .cfg = "HA 3\nHL 10\n", .findings = {}, .status = 0},
         {.name = "blanks_after_ctrl_z", .cfg = "SA 1\n\x1a \r\n\t", .findings = {}, .status = 0},
         {.name = "xs_marker_text_with_its_lf", .cfg = "XS ZQ USER PROGURAM BUFFER\n", .findings = {}, .status = 0},
         {.name = "empty_file", .cfg = "", .findings = {}, .status = 0,
@@ -116,7 +118,7 @@ std::vector<CheckCase> line_cases() {
         // replaced
         {.name = "same_field_twice", .cfg = "SA 9\r\nSA 14\r\n", .findings = {re(1)},
          .shows = {"zq.cfg:1: replaced: SA by line 2"}},
-        {.name = "ha_and_hl_interplay", .cfg = "HA 3\nHL 10\nHL 7\nHA 5\n", .findings = {re(1), re(2)},
+        {.name = "ha_and_hl_interplay", .cfg = "HA 3\nHL 10\nHL 7\nHA 5\n", .findings = {re(1), re(2), od(3)},
          .shows = {"zq.cfg:1: replaced: HA by line 4", "zq.cfg:2: replaced: HL by lines 3 and 4"}},
         {.name = "altered_and_replaced", .cfg = "KX 12345\nKX 1b\n", .findings = {al(1), re(1)}},
         // A later section starts only after a full one.
@@ -167,6 +169,90 @@ std::vector<CheckCase> line_cases() {
                    "zq.cfg:2: marker: the AZ text holds part of the user program marker"}},
         {.name = "user_line_holds_the_attr_marker", .cfg = "UP\nrun " + attr_marker + "\n", .findings = {{2, "marker"}},
          .shows = {"zq.cfg:2: marker: the user program line in slot 1 holds the attribute marker"}},
+    };
+}
+
+// What an editor of today does to zq.cfg: UTF-8 text, a byte order mark, a tab in a text; and
+// settings whose effect depends on their order.
+const S utf8_hint =
+    "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 zq.cfg > new.cfg";
+const S bom_hint =
+    "zq.cfg: the file looks like UTF-8; convert it to Shift-JIS: tail -c +4 zq.cfg | iconv -f UTF-8 -t CP932 > new.cfg";
+const S bom = "\xef\xbb\xbf";
+const S bom_finding = "zq.cfg:1: bom: the file begins with a UTF-8 byte order mark, \\xef\\xbb\\xbf, which ZQSET reads "
+                      "as part of the directive code: line 1 is lost";
+const S utf8_finding = ": encoding: the line is UTF-8 text, but ZQ reads Shift-JIS: its characters will be garbled";
+
+// A zq.cfg in Japanese as a PC-98 user writes it: full-width and half-width katakana, kanji
+// of both levels and of the NEC and IBM rows, mixed with ASCII. Each text fits its field.
+const std::vector<S> japanese_lines = {
+    "; ＺＱの設定：全角の注釈とｶﾀｶﾅの注釈", "XS lha x $F 解凍", "XE ｴﾃﾞｨﾀ $F", "AA ｱｰｶｲﾌﾞ圧縮",
+    "AZ 展開ﾂｰﾙ", "EH ﾃｽﾄ", "ED 表示", "UP", "メモ帳で開く $F", "ﾃﾞｨｽｸの整理 chkdsk",
+    "漢字ｶﾅ混在 ABC-123 ﾃｷｽﾄ", "蛙の鳴き声を聞く $F", "濱田さんの住所録", "髙橋・﨑・德の表示テスト",
+    "①②③ ⅰⅱⅲ ㈱ ㍉ №", "ｱｲｳｴｵ ｶｷｸｹｺ ｻｼｽｾｿ ﾀﾁﾂﾃﾄ", "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ ﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞ ｶﾞｷﾞｸﾞｹﾞｺﾞ",
+    "日本語ワープロ文書 $F.TXT", "ゲーム起動 GAME.EXE", "鬱蒼とした森の奥の檸檬", "〒１２３－４５６７　東京都",
+    "αβγ ΑΒΓ абв АБВ",
+    // Half-width katakana whose bytes happen to be UTF-8 of two-byte sequences only.
+    "ﾃｽﾃｽ"};
+
+S joined(const std::vector<S>& lines) {
+    S s;
+    for (const S& l : lines) s += l + "\n";
+    return s;
+}
+
+std::vector<CheckCase> editor_cases() {
+    const S plain_exe = patched_exe(8192, 1000, 3000);
+    const S places =
+        "ZQ.EXE: the attribute block is at offset 1000\nZQ.EXE: the user program block is at offset 3000\n";
+    return {
+        {.name = "shift_jis_is_not_utf8", .cfg = texts::sjis(joined(japanese_lines)), .findings = {}, .status = 0,
+         .exe = plain_exe,
+         .exe_part = places + texts::sjis("ZQ.EXE: XS: \"\" -> \"lha x $F 解凍\\x0a\"\n"
+                                   "ZQ.EXE: XE: \"\" -> \"ｴﾃﾞｨﾀ $F\\x0a\"\n"
+                                   "ZQ.EXE: EH: \"\\x1b[>5h\" -> \"\\x1bﾃｽﾄ\"\n"
+                                   "ZQ.EXE: ED: \"\\x1b[>5l\" -> \"\\x1b表示\"\n"
+                                   "ZQ.EXE: AA: \"pkxarc\" -> \"ｱｰｶｲﾌﾞ圧縮\"\n"
+                                   "ZQ.EXE: AZ: \"unzip\" -> \"展開ﾂｰﾙ\"\n"
+                                   "ZQ.EXE: user program count: 0 -> 15\n") +
+                     [] {
+                         S s;
+                         for (size_t i = 8; i < japanese_lines.size(); ++i)
+                             s += "ZQ.EXE: UP " + std::to_string(i - 7) + ": \"\" -> \"" +
+                                  texts::sjis(japanese_lines[i]) + "\"\n";
+                         return s;
+                     }()},
+        // The garbled preview, then the finding that explains it and the way out.
+        {.name = "utf8_lines", .cfg = "AA 圧縮\n; コメント\nエディタ edit $F\nXS café\nUP\n😀 $F\n",
+         .findings = {en(1), en(3), ig(3), en(6)},
+         .shows = {"zq.cfg:1" + utf8_finding, "zq.cfg:3" + utf8_finding,
+                   "zq.cfg: 6 lines, 2 directives, 1 user program line, 4 findings"},
+         .exe = plain_exe,
+         .exe_part = places + "ZQ.EXE: XS: \"\" -> \"café\\x0a\"\nZQ.EXE: AA: \"pkxarc\" -> \"圧縮\"\n"
+                              "ZQ.EXE: user program count: 0 -> 1\n"
+                              "ZQ.EXE: UP 1: \"\" -> \"\\xf0\\x9f\\x98\\x80 $F\"\n" +
+                              utf8_hint + "\n"},
+        {.name = "utf8_line_split", .cfg = "XS " + rep('x', 76) + "圧縮\n",
+         .findings = {{1, "split"}, en(1), al(1), ig(1)}},
+        {.name = "byte_order_mark", .cfg = bom + "SA 14\nSH 1\n", .findings = {{1, "bom"}},
+         .shows = {bom_finding, "zq.cfg: 2 lines, 1 directive, 0 user program lines, 1 finding"}},
+        {.name = "byte_order_mark_and_utf8", .cfg = bom + "; 設定\nAA 圧縮\n", .findings = {{1, "bom"}, en(2)},
+         .shows = {bom_finding, bom_hint}},
+        // Not text either: no encoding finding.
+        {.name = "byte_order_mark_elsewhere", .cfg = "SA 1\n" + bom + "SA 14\nXS " + bom + "cmd\n", .findings = {ig(2)},
+         .shows = {"zq.cfg:2: ignored: \"\\xef\\xbb\" is not a directive code"}, .exe = plain_exe,
+         .exe_part = places + "ZQ.EXE: XS: \"\" -> \"\\xef\\xbb\\xbfcmd\\x0a\"\n"},
+        {.name = "control_bytes_in_texts",
+         .cfg = "XS\tlha x $F\nAA lha\x1b\nEH a\x01" "b\nXE " + rep('x', 42) + "\t\nUP\n\tedit $F\n",
+         .findings = {al(1), al(2), al(3), al(4), al(6)},
+         .shows = {"zq.cfg:1: altered: XS stores the control byte \\x09 as part of its text",
+                   "zq.cfg:2: altered: AA stores the control byte \\x1b as part of its text",
+                   "zq.cfg:3: altered: EH stores the control byte \\x01 as part of its text",
+                   "zq.cfg:4: altered: XE keeps 40 of its 43 bytes; \"xx\\x09\" is lost",
+                   "zq.cfg:6: altered: UP 1 stores the control byte \\x09 as part of its text"}},
+        {.name = "hl_before_ha", .cfg = "HL 10\nHA 3\n", .findings = {od(1)},
+         .shows = {"zq.cfg:1: order: HL sets the H product, and HA on line 2 sets it again: HL's value no longer "
+                   "counts in it"}},
     };
 }
 
@@ -245,13 +331,18 @@ std::vector<CheckCase> file_cases() {
                      "zq.exe: ZQSET would change nothing\n",
          .other_files = {{"ZQ.CFG", "SA 2\n"}, {"zq.exe", patched_exe(8192, 1000, 3000)}},
          .on_dos = false},  // DOS shows the names as given
+        // The command is one that a shell takes as it stands.
+        {.name = "conversion_of_a_name_with_blanks", .findings = {en(1)},
+         .shows = {"it's mine.cfg: the file looks like UTF-8; convert it to Shift-JIS: iconv -f UTF-8 -t CP932 "
+                   "'it'\\''s mine.cfg' > new.cfg"},
+         .args = {"it's mine.cfg"}, .other_files = {{"it's mine.cfg", "AA 圧縮\n"}}, .on_dos = false},
         {.name = "usage", .cfg = "", .findings = {}, .status = 255, .exe_part = "", .args = {"a", "b", "c"}},
     };
 }
 
 std::vector<CheckCase> make_cases() {
     std::vector<CheckCase> v = line_cases();
-    for (auto more : {exe_cases(), file_cases()}) v.insert(v.end(), more.begin(), more.end());
+    for (auto more : {editor_cases(), exe_cases(), file_cases()}) v.insert(v.end(), more.begin(), more.end());
     return v;
 }
 
@@ -263,8 +354,8 @@ const std::vector<CheckCase>& zqcheck_cases() {
 }
 
 std::string all_kinds_cfg() {
-    return "SA 2\nKX 12345\nSA 9\nSA 14\nXE" + rep('x', 109) + "\nUP\n" + section_lines(20) +
-           "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
+    return bom + "; every kind\nSA 2\nKX 12345\nSA 9\nSA 14\nHL 10\nHA 3\nAA 圧縮\nEH a\x01" "b\nXE" + rep('x', 109) +
+           "\nUP\n" + section_lines(20) + "SH 1\nXS ZQ USER PROGURAM BUFFER\x1a junk";
 }
 
 std::vector<Seen> findings_in(const std::string& out, const std::string& name) {

@@ -227,7 +227,8 @@ TEST(JobControl, StopRestoresAndContinueMakesRawAgain) {
     for (const Program* p : {&zqcode, &zqset}) {
         Scratch s;
         zqtest::Run r = at_terminal(bin(p->name), s.dir(),
-                                    {{p->ready, "", SIGTSTP}, {.send = p->stop, .after_stops = 1}});
+                                    {{p->ready, "", SIGTSTP},
+                                     {.send = p->stop, .after_stops = 1, .when_raw = true}});
         r.on_stop = [](int) {};
         r.timeout_ms = 5000;
         const Result res = run(r);
@@ -246,7 +247,9 @@ TEST(JobControl, StopRestoresAndContinueMakesRawAgain) {
 TEST(JobControl, ContinueAfterStopSignalMakesRawAgain) {
     Scratch s;
     zqtest::Run r = at_terminal(bin("zqcode"), s.dir(),
-                                {{zqcode.ready, "", SIGSTOP}, {.send = "a", .after_stops = 1}, {line("0x0061"), "\x1b"}});
+                                {{zqcode.ready, "", SIGSTOP},
+                                 {.send = "a", .after_stops = 1, .when_raw = true},
+                                 {line("0x0061"), "\x1b"}});
     r.on_stop = [](int terminal) {
         termios mode;
         tcgetattr(terminal, &mode);

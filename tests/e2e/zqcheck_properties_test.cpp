@@ -38,9 +38,11 @@ struct Generator {
         static const char* const decimal[] = {"", " 0", " 1", " 2", " 9", " 14", " 25", "14", " 1x", " 0x19",
                                               " 70000", " -1", " -70000", " x", " -", " +1", " 65538", " 14 ; c"};
         static const char* const hex[] = {" 0xff01", " 1b", " 12345", " 0x", " x1b", " -0x10", " 0xg", " FF50"};
-        static const char* const word[] = {"", " [>5h", " [>5habcdefgh", " a b", " abcdefg\x82\xa0", "\t[>1l"};
+        static const char* const word[] = {"", " [>5h", " [>5habcdefgh", " a b", " abcdefg\x82\xa0", "\t[>1l",
+                                           " a\x01" "b"};
         static const char* const line[] = {"", " cmd $F", " ZQ USER PROGURAM BUFFER", " 123456789012ZQ USER ",
-                                           " PROGURAM BUFFER", " aaaaaaaaaaaaaaaaaaa\x82\xa0", "\tx"};
+                                           " PROGURAM BUFFER", " aaaaaaaaaaaaaaaaaaa\x82\xa0", "\tx", " 圧縮 $F",
+                                           " \xef\xbb\xbf" "cmd", " \xb1\xb0\xb6\xb2\xcc\xde"};
         if (group == 'K') return one_of(hex);
         if (group == 'E') return one_of(word);
         if (group == 'X' || group == 'A') return pick(5) == 0 ? " " + S(30 + pick(30), 'y') : one_of(line);
@@ -58,7 +60,8 @@ struct Generator {
     }
 
     S user_text() {
-        static const char* const texts[] = {"edit $F", "", "SA 14", ";skip", "  lha a $F", "UP", "sa 1"};
+        static const char* const texts[] = {"edit $F", "", "SA 14", ";skip", "  lha a $F", "UP", "sa 1", "エディタ $F",
+                                            "\tedit $F", "; コメント"};
         switch (pick(8)) {
         case 0: return S(55 + pick(15), 'u');
         case 1: return S(58, 'v') + "\x82\xa0" + "w";
@@ -70,7 +73,7 @@ struct Generator {
     S line_end() { return pick(6) == 0 ? "\r\n" : "\n"; }
 
     S text() {
-        S t;
+        S t = pick(8) == 0 ? "\xef\xbb\xbf" : "";
         const size_t lines = 1 + pick(30);
         for (size_t i = 0; i < lines; ++i) {
             const size_t kind = pick(20);
@@ -80,7 +83,7 @@ struct Generator {
                 t += pick(2) ? "UP" : "UP 3";
                 for (size_t n = pick(24); n > 0; --n) t += line_end() + user_text();
             } else if (kind < 15) {
-                t += pick(2) ? "; comment" : "   ";
+                t += pick(3) == 0 ? "; コメント" : pick(2) ? "; comment" : "   ";
             } else if (kind < 17) {
                 t += directive() + S(60 + pick(140), pick(2) ? ' ' : 'z');
             } else if (kind < 18) {
@@ -171,11 +174,15 @@ S blocks_of(const S& cfg) {
 
 TEST(ZqcheckProperties, IgnoredAndReplacedLinesChangeNothing) {
     size_t removed = 0;
+    std::set<S> seen;
     for (const Checked& c : check_corpus(false)) {
         SCOPED_TRACE(c.entry.name + ": " + testing::PrintToString(c.entry.cfg));
         ASSERT_FALSE(c.check.timed_out);
         std::map<unsigned, std::set<S>> kinds;
-        for (const Seen& f : findings_in(without_cr(c.check.out))) kinds[f.line].insert(f.kind);
+        for (const Seen& f : findings_in(without_cr(c.check.out))) {
+            kinds[f.line].insert(f.kind);
+            seen.insert(f.kind);
+        }
         const std::vector<S> lines = lines_of(c.entry.cfg);
         S kept;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -190,6 +197,9 @@ TEST(ZqcheckProperties, IgnoredAndReplacedLinesChangeNothing) {
                                                                << testing::PrintToString(kept);
     }
     EXPECT_GT(removed, 300u) << "the corpus gives lines to remove";
+    EXPECT_EQ(seen, (std::set<S>{"ignored", "altered", "replaced", "split", "section", "end", "marker", "encoding",
+                                 "bom", "order"}))
+        << "the corpus gives every kind of finding";
 }
 
 // The fields of both blocks as ZQCHECK names them, at their offsets in the block.

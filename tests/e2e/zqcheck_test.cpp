@@ -193,16 +193,23 @@ TEST(ZqcheckErrors, NoMemoryForTheImage) {
 
 // Every kind of finding in one file, and the EXE part and an error line, in Japanese.
 const std::string all_kinds_japanese =
-    "zq.cfg:1: ignored: SA 2: SA に使える値は 0, 1, 9, 14, 25 です\n"
-    "zq.cfg:2: altered: KX 12345 は 0x2345 を格納します\n"
-    "zq.cfg:3: replaced: SA は 4 行目で設定し直されます\n"
-    "zq.cfg:5: split: 112 バイト; 80 バイト目からは別の行として読まれます\n"
-    "zq.cfg:5: altered: XE は 77 バイトのうち 40 バイトを格納します; \"" + std::string(37, 'x') + "\" は失われます\n"
-    "zq.cfg:5: ignored: \"xx\" は指示のコードではありません\n"
-    "zq.cfg:27: section: 6 行目の節は満杯です; この行は指示として読まれます\n"
-    "zq.cfg:28: marker: XS のテキストがユーザプログラムのマーカーを含みます\n"
-    "zq.cfg:28: end: 0x1A バイトの後の内容は読まれません\n"
-    "zq.cfg: 28 行、指示 6、ユーザプログラム行 20、指摘 9\n";
+    "zq.cfg:1: bom: ファイルの先頭に UTF-8 のバイト順マーク \\xef\\xbb\\xbf があり、ZQSET はこれを指示のコードの一部として"
+    "読むので、1 行目は失われます\n"
+    "zq.cfg:2: ignored: SA 2: SA に使える値は 0, 1, 9, 14, 25 です\n"
+    "zq.cfg:3: altered: KX 12345 は 0x2345 を格納します\n"
+    "zq.cfg:4: replaced: SA は 5 行目で設定し直されます\n"
+    "zq.cfg:6: order: HL は H の積 を設定しますが、7 行目の HA が設定し直すので、HL の値はそこに効きません\n"
+    "zq.cfg:8: encoding: この行は UTF-8 のテキストですが、ZQ は Shift-JIS として読むので文字化けします\n"
+    "zq.cfg:9: altered: EH はテキストの一部として制御バイト \\x01 を格納します\n"
+    "zq.cfg:10: split: 112 バイト; 80 バイト目からは別の行として読まれます\n"
+    "zq.cfg:10: altered: XE は 77 バイトのうち 40 バイトを格納します; \"" + std::string(37, 'x') + "\" は失われます\n"
+    "zq.cfg:10: ignored: \"xx\" は指示のコードではありません\n"
+    "zq.cfg:32: section: 11 行目の節は満杯です; この行は指示として読まれます\n"
+    "zq.cfg:33: marker: XS のテキストがユーザプログラムのマーカーを含みます\n"
+    "zq.cfg:33: end: 0x1A バイトの後の内容は読まれません\n"
+    "zq.cfg: 33 行、指示 10、ユーザプログラム行 20、指摘 13\n"
+    "zq.cfg: このファイルは UTF-8 のようです。Shift-JIS に変換してください: tail -c +4 zq.cfg | "
+    "iconv -f UTF-8 -t CP932 > new.cfg\n";
 
 const std::string exe_part_japanese =
     "zq.cfg: 1 行、指示 1、ユーザプログラム行 0、指摘 0\n"

@@ -73,7 +73,8 @@ void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
 
 // ZQ.EXE's successors in both FAT copies.
 void set_both(Disk& d, std::uint32_t cluster, std::uint32_t value) {
-    for (int copy = 0; copy < 2; ++copy) set_fat_entry(d.made.image, d.layout(), d.boot, fat_type(d), copy, cluster, value);
+    for (int copy = 0; copy < 2; ++copy)
+        set_fat_entry(d.made.image, d.layout(), d.boot, fat_type(d), copy, cluster, value);
 }
 
 std::vector<Refused> refusals() {
@@ -255,28 +256,27 @@ TEST(ZqdiskListing, EachFormat) {
         Format format;
         std::string listing;  // after "NAME: "
     };
+    const std::string floppy = ", 1024-byte sectors, 8 sectors a track, 2 heads, 77 cylinders, one file system\n";
+    const std::string hd = ", 512-byte sectors, 17 sectors a track, 8 heads, 300 cylinders, PC-98 partition table\n";
     for (const Case& c : std::vector<Case>{
              {Format::hdm, "raw image, one file system\n" + head + "  1  FAT12              0       1261568  DISK1\n"},
-             {Format::fdi, "FDI image, 1024-byte sectors, 8 sectors a track, 2 heads, 77 cylinders, one file system\n" + head +
-                               "  1  FAT12           4096       1261568  DISK1\n"},
-             {Format::d88, "D88 image, 1024-byte sectors, 8 sectors a track, 2 heads, 77 cylinders, one file system\n" + head +
-                               "  1  FAT12              -       1261568  DISK1\n"},
-             {Format::hdi, "HDI image, 512-byte sectors, 17 sectors a track, 8 heads, 300 cylinders, PC-98 partition table\n" +
-                               head + "  1  FAT16          73728      10375168  MS-DOS 6.20\n" +
+             {Format::fdi, "FDI image" + floppy + head + "  1  FAT12           4096       1261568  DISK1\n"},
+             {Format::d88, "D88 image" + floppy + head + "  1  FAT12              -       1261568  DISK1\n"},
+             {Format::hdi, "HDI image" + hd + head + "  1  FAT16          73728      10375168  MS-DOS 6.20\n" +
                                "  2  FAT12       10448896       3481600  DATA\n" +
                                "  -  0x14        13930496       6963200  OTHER\n"},
-             {Format::nhd, "NHD image, 512-byte sectors, 17 sectors a track, 8 heads, 300 cylinders, PC-98 partition table\n" +
-                               head + "  1  FAT16          70144      10375168  MS-DOS 6.20\n" +
+             {Format::nhd, "NHD image" + hd + head + "  1  FAT16          70144      10375168  MS-DOS 6.20\n" +
                                "  2  FAT12       10445312       3481600  DATA\n" +
                                "  -  0x14        13926912       6963200  OTHER\n"},
-             {Format::pc98, "raw image, 512-byte sectors, 17 sectors a track, 8 heads, 300 cylinders, PC-98 partition table\n" +
-                                head + "  1  FAT16          69632      10375168  MS-DOS 6.20\n" +
+             {Format::pc98, "raw image" + hd + head + "  1  FAT16          69632      10375168  MS-DOS 6.20\n" +
                                 "  2  FAT12       10444800       3481600  DATA\n" +
                                 "  -  0x14        13926400       6963200  OTHER\n"},
              {Format::mbr, "raw image, PC/AT partition table (MBR)\n" + head +
-                               "  1  FAT16          32256      20480000  DISK1\n" + "  2  FAT12       20544512       4096000\n" +
+                               "  1  FAT16          32256      20480000  DISK1\n" +
+                               "  2  FAT12       20544512       4096000\n" +
                                "  3  FAT16       25664512       4608000\n"},
-             {Format::fat32, "raw image, one file system\n" + head + "  1  FAT32              0      41943040  DISK1\n"},
+             {Format::fat32,
+              "raw image, one file system\n" + head + "  1  FAT32              0      41943040  DISK1\n"},
          }) {
         Made m = make_image(c.format, s.path(format_name(c.format)));
         label(m.fs(), "DISK1");
@@ -365,7 +365,8 @@ TEST_P(ChangedMeanwhile, NothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Store, ChangedMeanwhile,
                          testing::Values(Change{"a_byte_written_elsewhere",
-                                                "printf x | dd of=disk.hdi bs=1 seek=600 conv=notrunc status=none", false},
+                                                "printf x | dd of=disk.hdi bs=1 seek=600 conv=notrunc status=none",
+                                                false},
                                          Change{"times_only", "touch disk.hdi", false},
                                          Change{"another_file_renamed_over_it", "mv other.hdi disk.hdi", true}),
                          [](const auto& info) { return std::string(info.param.name); });

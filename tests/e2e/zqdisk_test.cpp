@@ -37,7 +37,8 @@ struct Place {
     int partition = 0;  // -p; 0: none given
     std::string dir;    // "" the root, or "/ZQ"
     std::string name() const {
-        return format_name(format) + (partition ? "_p" + std::to_string(partition) : "") + (dir.empty() ? "_root" : "_zq");
+        const std::string p = partition ? "_p" + std::to_string(partition) : "";
+        return format_name(format) + p + (dir.empty() ? "_root" : "_zq");
     }
 };
 
@@ -232,7 +233,8 @@ const std::string sample_cfg = "SA 14\r\nKX 0x1b\r\nXS lha x $F\r\nUP\r\nedit $F
 // chosen with -p where the disk has several.
 const std::vector<Place> places = {
     {Format::hdm, 0, "/ZQ"},  {Format::hdm, 0, ""},    {Format::img, 0, "/ZQ"},  {Format::fdi, 0, "/ZQ"},
-    {Format::d88, 0, "/ZQ"},  {Format::d88, 0, ""},    {Format::d88_2dd, 0, "/ZQ"}, {Format::hdi, 0, "/ZQ"},  {Format::hdi, 2, ""},
+    {Format::d88, 0, "/ZQ"},  {Format::d88, 0, ""},    {Format::d88_2dd, 0, "/ZQ"},
+    {Format::hdi, 0, "/ZQ"},  {Format::hdi, 2, ""},
     {Format::nhd, 0, "/ZQ"},  {Format::pc98, 0, "/ZQ"}, {Format::pc98, 2, "/ZQ"}, {Format::mbr, 0, "/ZQ"},
     {Format::mbr, 3, ""},     {Format::fat16, 0, "/ZQ"},
 };
@@ -309,7 +311,9 @@ std::vector<Boundary> boundaries() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fragmented, EveryBoundary, testing::ValuesIn(boundaries()),
-                         [](const auto& info) { return format_name(info.param.format) + "_" + std::to_string(info.param.k); });
+                         [](const auto& info) {
+                             return format_name(info.param.format) + "_" + std::to_string(info.param.k);
+                         });
 
 // Runs that write nothing, and the other programs: the same as on copies, the image as it was.
 struct Same {
@@ -335,11 +339,11 @@ std::vector<Same> same_cases() {
         {"zqset_end_of_input", {"zqset"}, ""},
         {"zqset_without_zq_cfg", {"zqset"}, "y", std::nullopt},
         {"zqset_no_markers", {"zqset"}, "y", sample_cfg, unmarked},
-        {"zqset_read_only_attribute", {"zqset"}, "y", sample_cfg, make_exe(9000, {{Marker::attr, 10}, {Marker::user, 900}}),
-         {"LC_ALL=C"}, "+r", true},
+        {"zqset_read_only_attribute", {"zqset"}, "y", sample_cfg,
+         make_exe(9000, {{Marker::attr, 10}, {Marker::user, 900}}), {"LC_ALL=C"}, "+r", true},
         {"zqcheck", {"zqcheck"}, ""},
-        {"zqcheck_japanese", {"zqcheck"}, "", "SA 2\r\nsa 14\r\nKX 12345\r\n", make_exe(9000, {{Marker::attr, 100}, {Marker::user, 3000}}),
-         {"LANG=ja_JP.UTF-8"}},
+        {"zqcheck_japanese", {"zqcheck"}, "", "SA 2\r\nsa 14\r\nKX 12345\r\n",
+         make_exe(9000, {{Marker::attr, 100}, {Marker::user, 3000}}), {"LANG=ja_JP.UTF-8"}},
         {"zqcheck_named_files", {"zqcheck", "ZQ.CFG", "ZQ.EXE"}, ""},
         {"zqcheck_missing_file", {"zqcheck", "NONE.CFG"}, ""},
         {"zqcheck_a_directory", {"zqcheck", "ZQ.CFG", "SUB"}, ""},

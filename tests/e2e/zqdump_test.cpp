@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/directives.hpp"
 #include "tests/cases/texts.hpp"
 #include "tests/cases/zqdump_cases.hpp"
 #include "tests/support/files.hpp"
@@ -84,6 +85,78 @@ TEST(ZqdumpText, AsWritten) {
         "UP\n....efghijklmnop\nsecond line\n" + std::string(18, '\n') + "UP\nabc\n";
     EXPECT_EQ(d.out, texts::crlf(expected));
 }
+
+// Every field of the table has one line. Deleting the ';' of one that is a comment gives the
+// same ZQ.EXE: the default it names, and nothing else changed, whichever of HA and HL decides
+// the H product. XS and XE, empty, say instead what a line of the code alone stores, and that
+// is what ZQSET stores.
+struct Defaults {
+    const char* name;
+    std::string cfg;
+};
+
+void PrintTo(const Defaults& d, std::ostream* os) { *os << d.name; }
+
+const Defaults default_cases[] = {
+    {"all_defaults", ""},
+    {"ha_set", "HA 3\n"},
+    {"hl_set", "HL 10\n"},
+    {"hl_then_ha", "HL 10\nHA 3\n"},
+    {"ha_then_hl", "HA 5\nHL 7\n"},
+    {"texts_keys_and_slots_set", "XS cmd\nXE\nAA lha\nEH [>1h\nSA 14\nKX 0xff01\nUP\nedit\n"},
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> v;
+    for (size_t from = 0; from < text.size();) {
+        const size_t to = std::min(text.find('\n', from), text.size() - 1) + 1;
+        v.push_back(text.substr(from, to - from));
+        from = to;
+    }
+    return v;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l;
+    return s;
+}
+
+class ZqdumpDefaults : public testing::TestWithParam<Defaults> {};
+
+TEST_P(ZqdumpDefaults, DeletingTheSemicolonChangesNothing) {
+    const ExeSpec exe{8192, {{Marker::attr, 1000}, {Marker::user, 3000}}};
+    const std::string e1 = patched(GetParam().cfg, exe);
+    Scratch s;
+    s.write("ZQ.EXE", e1);
+    const Result d = zqdump(s.dir());
+    ASSERT_EQ(d.status, 0) << d.out;
+    const std::vector<std::string> lines = lines_of(d.out);
+    size_t comments = 0;
+    for (const settings::Directive& row : settings::directives) {
+        const std::string code(row.code, 2);
+        std::vector<size_t> at;
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (const std::string& head : {code, ";" + code, "; " + code + " "})
+                if (lines[i].rfind(head, 0) == 0) at.push_back(i);
+        ASSERT_EQ(at.size(), 1u) << code << "\n" << d.out;
+        const std::string& line = lines[at[0]];
+        if (line[0] != ';') continue;
+        ++comments;
+        std::vector<std::string> edited = lines;
+        edited[at[0]] = line.substr(1);
+        EXPECT_TRUE(patched(joined(edited), exe) == e1) << code << ": " << line;
+        if (line[1] != ' ') continue;
+        EXPECT_NE(line.find("a line of " + code + " alone stores an LF"), std::string::npos) << line;
+        edited[at[0]] = code + "\r\n";
+        const std::string stored = patched(joined(edited), exe).substr(1000 + row.at, row.width);
+        EXPECT_EQ(stored, "\n" + std::string(row.width - 1, '\0')) << code;
+    }
+    EXPECT_GT(comments, 25u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZqdumpDefaults, testing::ValuesIn(default_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each case changes one field so that no zq.cfg gives it: the text comes nearest, names that
 // field alone with the values of both, and the status is 1.

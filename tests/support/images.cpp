@@ -248,7 +248,8 @@ std::string d88_of(const std::string& raw, std::uint32_t sector_size, std::uint3
 }
 
 std::string format_name(Format f) {
-    constexpr const char* names[] = {"hdm", "img", "fdi", "d88", "d88_2dd", "hdi", "nhd", "pc98", "mbr", "fat16", "fat32"};
+    constexpr const char* names[] = {"hdm", "img", "fdi", "d88", "d88_2dd", "hdi",
+                                     "nhd", "pc98", "mbr", "fat16", "fat32"};
     return names[static_cast<int>(f)];
 }
 
@@ -271,7 +272,8 @@ constexpr std::uint64_t hd_cylinder = hd_heads * hd_sectors * 512;
 
 void pc98_disk(Made& m, std::uint64_t header) {
     patch(m.image, header + 512,
-          pc98_table({{0x80, 0xA1, 1, 149, "MS-DOS 6.20"}, {0x00, 0x01, 150, 199, "DATA"}, {0x00, 0x14, 200, 299, "OTHER"}},
+          pc98_table({{0x80, 0xA1, 1, 149, "MS-DOS 6.20"}, {0x00, 0x01, 150, 199, "DATA"},
+                      {0x00, 0x14, 200, 299, "OTHER"}},
                      hd_heads, hd_sectors));
     const struct {
         std::uint32_t start, end, cluster;
@@ -336,7 +338,8 @@ Made make_image(Format f, const std::string& path) {
         mformat(m.fs(), {"-T", "1280", "-h", "2", "-s", "8", "-c", "2", "-r", "7", "-m", "0xfb"});
         break;
     case Format::hdi:
-        sized(path, 4096 + hd_cylinders * hd_cylinder, eight_word_header(0, 4096, 512, hd_sectors, hd_heads, hd_cylinders));
+        sized(path, 4096 + hd_cylinders * hd_cylinder,
+              eight_word_header(0, 4096, 512, hd_sectors, hd_heads, hd_cylinders));
         pc98_disk(m, 4096);
         break;
     case Format::nhd:

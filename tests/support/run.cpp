@@ -64,6 +64,11 @@ bool same_mode(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+bool is_raw(int terminal) {
+    termios mode;
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
 struct Child {
     const Run& run;
     Result& res;
@@ -237,7 +242,8 @@ Result run_pty(const Run& r) {
         poll(p, 2, 20);
         drain(master, res.out);
         if (err_open) err_open = drain(err[0], res.err);
-        while (step < r.steps.size() && res.stops >= r.steps[step].after_stops) {
+        while (step < r.steps.size() && res.stops >= r.steps[step].after_stops &&
+               (!r.steps[step].when_raw || is_raw(slave))) {
             const size_t at = res.out.find(r.steps[step].wait_for, searched_from);
             if (at == std::string::npos) break;
             searched_from = at + r.steps[step].wait_for.size();

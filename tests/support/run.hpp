@@ -11,14 +11,16 @@ enum class Via { pipe, pty };
 
 // On a terminal the keys are sent in steps: each step waits until the program has stopped
 // after_stops times in all and the output holds the given text (searched from where the step
-// before found its own), and delay_ms more, then sends the signal, if any, to the terminal's
-// foreground process group, and its bytes.
+// before found its own), with when_raw until the terminal is in raw mode (no echo, no line
+// editing: a continued program has put it back), and delay_ms more, then sends the signal,
+// if any, to the terminal's foreground process group, and its bytes.
 struct Step {
     std::string wait_for;
     std::string send;
     int signal = 0;
     int after_stops = 0;
     int delay_ms = 0;
+    bool when_raw = false;
 };
 
 struct Run {

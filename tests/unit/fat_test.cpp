@@ -45,7 +45,8 @@ struct Kind {
 void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
 
 const std::vector<Kind> kinds = {
-    {"pc98_2hd", 1261568, {"-T", "1232", "-h", "2", "-s", "8", "-S", "3", "-M", "1024", "-c", "1", "-r", "6", "-m", "0xfe"}, 12},
+    {"pc98_2hd", 1261568,
+     {"-T", "1232", "-h", "2", "-s", "8", "-S", "3", "-M", "1024", "-c", "1", "-r", "6", "-m", "0xfe"}, 12},
     {"pc_1440k", 1474560, {"-f", "1440"}, 12},
     {"fat16_hd", 20480000, {"-T", "40000", "-h", "8", "-s", "17", "-c", "4", "-r", "32", "-m", "0xf8"}, 16},
     {"fat16_1k_sectors", 20480000,
@@ -212,7 +213,8 @@ TEST_P(Volumes, NamesInAnyCaseAndOnlyTheEntriesInUse) {
     EXPECT_FALSE(found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fat, Volumes, testing::ValuesIn(kinds), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fat, Volumes, testing::ValuesIn(kinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Damage made on a 2HD disk (FAT12) and on a FAT16 partition: FAT entries edited in one or
 // both copies, a directory entry's size raised.
@@ -248,15 +250,21 @@ const std::vector<Damage> damages = {
          set(0, c.back(), c.front()), set(1, c.back(), c.front());
      }},
     {"loop_onto_itself", fat::Fault::chain_loops,
-     [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) { set(0, c[4], c[4]), set(1, c[4], c[4]); }},
+     [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) {
+         set(0, c[4], c[4]), set(1, c[4], c[4]);
+     }},
     {"pointing_past_the_last_cluster", fat::Fault::chain_leaves,
-     [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) { set(0, c[2], 0xFEF), set(1, c[2], 0xFEF); }},
+     [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) {
+         set(0, c[2], 0xFEF), set(1, c[2], 0xFEF);
+     }},
     {"reaching_a_free_cluster", fat::Fault::chain_free,
      [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) { set(0, c[3], 0), set(1, c[3], 0); }},
     {"reaching_a_bad_cluster", fat::Fault::chain_bad,
      [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) { set(0, c[1], 1), set(1, c[1], 1); }},
     {"ending_early", fat::Fault::chain_short,
-     [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) { set(0, c[6], 0xFFFF), set(1, c[6], 0xFFFF); }},
+     [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) {
+         set(0, c[6], 0xFFFF), set(1, c[6], 0xFFFF);
+     }},
     {"copies_that_differ", fat::Fault::fats_differ,
      [](std::string&, const std::vector<std::uint32_t>& c, const auto& set) { set(1, c[5], c[7]); }},
 };
@@ -309,7 +317,8 @@ TEST_P(Damaged, IsFoundAndFsckAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(Fat, Damaged, testing::Combine(testing::Values(12, 16), testing::ValuesIn(damages)),
                          [](const auto& info) {
-                             return "fat" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                             const int type = std::get<0>(info.param);
+                             return "fat" + std::to_string(type) + "_" + std::get<1>(info.param).name;
                          });
 
 // A subdirectory whose own chain loops is refused where it is opened.

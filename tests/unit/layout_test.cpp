@@ -90,6 +90,8 @@ TEST_P(Formats, LeadToTheFileSystemsWhereMtoolsPutThem) {
     EXPECT_EQ(fat, m.volumes.size());
 }
 
+const std::vector<const char*> pc98_names = {"MS-DOS 6.20", "DATA", "OTHER"};
+
 INSTANTIATE_TEST_SUITE_P(
     Layout, Formats,
     testing::Values(Expected{Format::hdm, disk::Container::raw, disk::Table::none, {""}, 1},
@@ -97,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Expected{Format::fdi, disk::Container::fdi, disk::Table::none, {""}, 1},
                     Expected{Format::d88, disk::Container::d88, disk::Table::none, {""}, 1},
                     Expected{Format::d88_2dd, disk::Container::d88, disk::Table::none, {""}, 1},
-                    Expected{Format::hdi, disk::Container::hdi, disk::Table::pc98, {"MS-DOS 6.20", "DATA", "OTHER"}, 3},
-                    Expected{Format::nhd, disk::Container::nhd, disk::Table::pc98, {"MS-DOS 6.20", "DATA", "OTHER"}, 3},
-                    Expected{Format::pc98, disk::Container::raw, disk::Table::pc98, {"MS-DOS 6.20", "DATA", "OTHER"}, 3},
+                    Expected{Format::hdi, disk::Container::hdi, disk::Table::pc98, pc98_names, 3},
+                    Expected{Format::nhd, disk::Container::nhd, disk::Table::pc98, pc98_names, 3},
+                    Expected{Format::pc98, disk::Container::raw, disk::Table::pc98, pc98_names, 3},
                     Expected{Format::mbr, disk::Container::raw, disk::Table::mbr, {"", "", ""}, 3},
                     Expected{Format::fat16, disk::Container::raw, disk::Table::none, {""}, 1},
                     Expected{Format::fat32, disk::Container::raw, disk::Table::none, {""}, 1}),
