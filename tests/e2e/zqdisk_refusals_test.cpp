@@ -371,6 +371,25 @@ INSTANTIATE_TEST_SUITE_P(Store, ChangedMeanwhile,
                                          Change{"another_file_renamed_over_it", "mv other.hdi disk.hdi", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A signal that comes after the first write waits until both blocks, the entry and the flush
+// are done, as for a host file.
+TEST(ZqdiskStore, ASignalWaitsUntilTheImageIsWhole) {
+    if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
+    Disk d;
+    make(d, Format::hdi, "disk.hdi");
+    Scratch host;
+    host.write("ZQ.EXE", exe);
+    host.write("zq.cfg", cfg);
+    ASSERT_EQ(run({.program = bin("zqset"), .dir = host.dir(), .input = "y"}).status, 0);
+    const Result r = zqdisk(d.s.dir(), {"disk.hdi::/ZQ", "zqset"}, "y", preloadable("zqdisk"),
+                            {"LC_ALL=C", "LD_PRELOAD=" + lib("zq_hook.so"), "ZQHOOK_AT=pwrite",
+                             "ZQHOOK_RUN=kill -TERM $PPID"});
+    EXPECT_EQ(r.signal, SIGTERM);
+    const Fs now = d.made.extract(d.s.path("now.fs"));
+    EXPECT_TRUE(get(now, "::/ZQ/ZQ.EXE") == host.read("ZQ.EXE"));
+    EXPECT_EQ(fsck(read_file(now.file)).status, 0);
+}
+
 // A write that fails after the first block went in: the first block's old bytes are put
 // back through the chain and the run ends as ZQSET's on a host file does; the data and the
 // entry are flushed before the end.
