@@ -10,7 +10,13 @@ enum class Filler {
     random,      // the test generator's pseudo-random bytes: a first byte every 128 on average
     firstbytes,  // only 0x8A and 'Z': every position starts like a marker
     prefixes,    // marker prefixes one byte short, back to back: every one compares far
+    nearmiss,    // the markers with one byte inside changed, back to back: first and last
+                 // bytes in place, every one compares far
+    firstlast,   // only the markers' first and last bytes: they stand together everywhere
 };
+
+inline constexpr Filler all_fillers[] = {Filler::random, Filler::firstbytes, Filler::prefixes,
+                                         Filler::nearmiss, Filler::firstlast};
 
 const char* filler_name(Filler f);
 bool parse_filler(const char* s, Filler* f);

@@ -1,5 +1,6 @@
-// Throughput of the locate scan over a synthetic image, next to memchr over the same bytes.
-// After the standard report a short table gives the medians side by side.
+// Throughput of the locate scan over a synthetic image, next to the C library's memmem for
+// the two markers and memchr over the same bytes. After the standard report a short table
+// gives the medians side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +43,23 @@ void bm_locate(benchmark::State& state, Filler filler, std::size_t size) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+// What the scan would cost on the C library's search alone: memmem for each marker over the
+// whole image, as the scan looks for each marker from the start.
+void bm_memmem(benchmark::State& state, Filler filler, std::size_t size) {
+    const std::string exe = zqbench::make_image(size, filler);
+    for (auto _ : state) {
+        const void* attr = memmem(exe.data(), size, settings::attr_marker.data(), settings::attr_marker.size());
+        const void* user = memmem(exe.data(), size, settings::user_marker.data(), settings::user_marker.size());
+        benchmark::DoNotOptimize(attr);
+        benchmark::DoNotOptimize(user);
+        if (!attr || !user) {
+            state.SkipWithError("a marker was not found");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 // One memchr call that runs the whole length: the bytes are the image's, with 0xFF
 // turned into 0xFE so that the searched 0xFF is not among them.
 void bm_memchr(benchmark::State& state, Filler filler, std::size_t size) {
@@ -60,8 +78,11 @@ void bm_memchr(benchmark::State& state, Filler filler, std::size_t size) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+enum Kind { scan, library, byte };
+const char* const kind_names[] = {"locate", "memmem", "memchr"};
+
 struct Row {
-    double scan = 0, memchr = 0;  // GB/s of the median repetition
+    double gbs[3] = {0, 0, 0};  // by Kind: GB/s of the median repetition
 };
 
 std::string key(Filler f, std::size_t size) {
@@ -71,7 +92,7 @@ std::string key(Filler f, std::size_t size) {
 
 std::map<std::string, Row> rows;
 std::vector<std::string> order;
-std::map<std::string, std::pair<std::string, bool>> names;  // benchmark -> (row, is scan)
+std::map<std::string, std::pair<std::string, Kind>> names;  // benchmark -> (row, kind)
 std::map<std::string, std::size_t> sizes;
 
 bool table_only = false;  // --table-only: the table without the standard report
@@ -90,7 +111,7 @@ public:
             const auto n = names.find(base);
             if (n == names.end() || r.error_occurred) continue;
             const double gbs = static_cast<double>(sizes[base]) / r.GetAdjustedRealTime();
-            (n->second.second ? rows[n->second.first].scan : rows[n->second.first].memchr) = gbs;
+            rows[n->second.first].gbs[n->second.second] = gbs;
         }
     }
 };
@@ -99,12 +120,12 @@ void add(Filler f, std::size_t size) {
     const std::string row = key(f, size);
     order.push_back(row);
     const std::string tail = std::string("/") + zqbench::filler_name(f) + "/" + std::to_string(size >> 10) + "KiB";
-    for (bool scan : {true, false}) {
-        const std::string name = (scan ? "locate" : "memchr") + tail;
-        names[name] = {row, scan};
+    for (Kind k : {scan, library, byte}) {
+        const std::string name = kind_names[k] + tail;
+        names[name] = {row, k};
         sizes[name] = size;
-        auto* b = scan ? benchmark::RegisterBenchmark(name.c_str(), bm_locate, f, size)
-                       : benchmark::RegisterBenchmark(name.c_str(), bm_memchr, f, size);
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), k == scan ? bm_locate : k == library ? bm_memmem : bm_memchr,
+                                               f, size);
         b->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05)->UseRealTime()->Unit(
             benchmark::kNanosecond);
     }
@@ -113,7 +134,7 @@ void add(Filler f, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (Filler f : {Filler::random, Filler::firstbytes, Filler::prefixes})
+    for (Filler f : zqbench::all_fillers)
         for (std::size_t size : {std::size_t{64} << 10, std::size_t{64} << 20}) add(f, size);
     if (argc > 1 && strcmp(argv[1], "--table-only") == 0) {
         table_only = true;
@@ -127,13 +148,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    printf("%-20s %12s %12s %8s\n", "image", "scan GB/s", "memchr GB/s", "ratio");
+    printf("%-20s %10s %12s %12s %12s\n", "image", "scan GB/s", "memmem GB/s", "memchr GB/s", "scan/memchr");
     for (const std::string& k : order) {
         const auto r = rows.find(k);
         if (r == rows.end()) continue;  // filtered out or failed
-        const Row& v = r->second;
-        printf("%-20s %12.2f %12.2f %8.2f\n", k.c_str(), v.scan, v.memchr,
-               v.memchr > 0 ? v.scan / v.memchr : 0.0);
+        const double* g = r->second.gbs;
+        printf("%-20s %10.2f %12.2f %12.2f %12.2f\n", k.c_str(), g[scan], g[library], g[byte],
+               g[byte] > 0 ? g[scan] / g[byte] : 0.0);
     }
     return 0;
 }

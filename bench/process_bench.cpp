@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     const int runs = argc == 6 ? atoi(argv[5]) : 0;
     if (argc != 6 || !parse_size(argv[3], &size) || !zqbench::parse_filler(argv[4], &filler) ||
         runs < 1) {
-        fprintf(stderr, "usage: bench_process ZQSET ZQ_CFG SIZE(K|M) random|firstbytes|prefixes RUNS\n");
+        fprintf(stderr, "usage: bench_process ZQSET ZQ_CFG SIZE(K|M) random|firstbytes|prefixes|nearmiss|firstlast RUNS\n");
         return 2;
     }
     char* absolute = realpath(argv[1], nullptr);  // the runs start in the scratch directory

@@ -40,7 +40,7 @@ endfunction()
 file(REMOVE_RECURSE ${DIST_DIR})
 file(MAKE_DIRECTORY ${DIST_DIR})
 set(files README.TXT ZQ.CFG)
-dos_text(README.TXT ${SOURCE_DIR}/packaging/dos/README.TXT.in)
+dos_text(README.TXT ${SOURCE_DIR}/packaging/dos/README.TXT.in ${SOURCE_DIR}/LICENSE)  # ends with the licence
 dos_text(ZQ.CFG ${SOURCE_DIR}/packaging/dos/ZQ.CFG.head ${SOURCE_DIR}/samples/zq.cfg)
 foreach(p ${programs})
   file(COPY ${COM_DIR}/${p}.COM DESTINATION ${DIST_DIR})

@@ -1,6 +1,7 @@
 #include "messages/messages.hpp"
 
 #include "platform/console.hpp"
+#include "platform/file.hpp"
 #include "settings/sjis.hpp"
 
 namespace messages {
@@ -238,6 +239,74 @@ void say(To to, const Message& m, std::initializer_list<Arg> args) {
     begin(to);
     put_message(m, args.begin(), args.size());
     end_line();
+}
+
+namespace {
+
+void begin_failure(const char* program) {
+    begin(To::err);
+    put_text(program);
+    put_text(": ");
+}
+
+void begin_failure(const char* program, const char* name) {
+    begin_failure(program);
+    put_host(name);
+    put_text(": ");
+}
+
+// The catalog's words for each reason that the platform tells, in the order of Reason
+// from missing on.
+using Reason = texts::messages::Msg;
+constexpr Reason reason_texts[] = {
+    Reason::missing,   Reason::denied,    Reason::not_permitted, Reason::is_directory,  Reason::not_regular,
+    Reason::not_directory, Reason::no_space, Reason::quota,   Reason::read_only,     Reason::io_error,
+    Reason::too_large, Reason::no_memory, Reason::name_too_long, Reason::loop,        Reason::too_many_open,
+    Reason::busy,
+};
+static_assert(std::size(reason_texts) == static_cast<std::size_t>(plat::Reason::busy));
+
+void put_reason(int error) {
+    const plat::Reason reason = plat::error_reason(error);
+    if (reason == plat::Reason::other) {
+        char words[128];
+        plat::error_text(error, words, sizeof words);
+        put_host(words);
+    } else {
+        put_message(texts::messages::message(reason_texts[static_cast<int>(reason) - 1]), nullptr, 0);
+    }
+}
+
+}  // namespace
+
+void say_failure(const char* program, const char* name, int error) {
+    begin_failure(program, name);
+    put_reason(error);
+    end_line();
+}
+
+void say_failure(const char* program, const Message& what, int error) {
+    begin_failure(program);
+    put_message(what, nullptr, 0);
+    put_text(": ");
+    put_reason(error);
+    end_line();
+}
+
+void say_failure(const char* program, const char* name, const Message& reason, std::initializer_list<Arg> args) {
+    begin_failure(program, name);
+    put_message(reason, args.begin(), args.size());
+    end_line();
+}
+
+bool say_case_variants(const char* program, const char* name) {
+    char found[512];
+    const std::size_t n = plat::file_case_variants(name, found, sizeof found);
+    if (n < 2) return false;
+    using texts::messages::Msg;
+    if (n == 2) say_failure(program, name, texts::messages::message(Msg::case_two), {host(found)});
+    else say_failure(program, name, texts::messages::message(Msg::case_many), {number(n), host(found)});
+    return true;
 }
 
 }  // namespace messages

@@ -59,4 +59,18 @@ void end_line();
 // A line that is one message.
 void say(To to, const Message& m, std::initializer_list<Arg> args = {});
 
+// A failure about a file as a host's programs say it: one line "program: name: reason" on
+// standard error, the name as the host's bytes. The reason of an error number is worded in
+// the user's language where the catalog has it (the common ones), else in the system's
+// words; or it is a message of the program's own.
+void say_failure(const char* program, const char* name, int error);
+void say_failure(const char* program, const char* name, const Message& reason,
+                 std::initializer_list<Arg> args = {});
+// The same where a message names what failed ("standard output").
+void say_failure(const char* program, const Message& what, int error);
+
+// Where no file has a default name as written but two or more differ from it only in
+// letter case, which count as none: says so as a failure and returns true.
+bool say_case_variants(const char* program, const char* name);
+
 }  // namespace messages

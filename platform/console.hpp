@@ -26,6 +26,14 @@ inline void err(const char* text) { err_bytes(text, text_length(text)); }
 // shown rather than kept.
 bool out_is_terminal();
 
+// A stream whose texts are for people to read (a report, messages, help), not data for a
+// program: on a host they are shown in the locale's character set also where the stream is
+// not a terminal. Without it, redirected output keeps the programs' Shift-JIS bytes (a
+// terminal shows them in its character set anyway). Called before the stream's first
+// text; nothing changes on DOS.
+enum class Output { out, err };
+void for_people(Output stream);
+
 // Writes out what standard output holds so far. Returns 0, or the error number of the first
 // write to standard output in the run that failed (on DOS a short one: the disk is full).
 [[nodiscard]] int out_flush();

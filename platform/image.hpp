@@ -1,12 +1,15 @@
 #pragma once
 // The executable image: one memory block per run, addressed by 32-bit positions so that
 // files of 64 KiB and more are handled whole. Callers keep every run within the block.
+// C names: the DOS layer writes these in assembly (platform/dos/image.S).
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/handle.hpp"
 
 namespace plat {
+
+extern "C" {
 
 [[nodiscard]] bool image_alloc(std::uint32_t size);
 void image_release();
@@ -17,13 +20,12 @@ void image_release();
 // error; count is never 0.
 [[nodiscard]] int image_store(File file, std::uint32_t pos, std::uint32_t count);
 
-std::uint8_t image_byte(std::uint32_t pos);
-bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
 void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count);
 void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count);
-// First position p in [from, end - 1) where the bytes at p and p + 1 are a[0] a[1] or
-// b[0] b[1], or end when there is none. One pass yields the candidates of both markers.
-std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
-                              const std::uint8_t* b);
+// The first position p in [from, end - count] where the image holds the count bytes (1 to
+// 256), or end when there is none.
+std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8_t* bytes, std::size_t count);
+
+}  // extern "C"
 
 }  // namespace plat

@@ -14,6 +14,12 @@ enum class Keys { none, raw };
 // written out and the console restored.
 [[nodiscard]] int start(int argc, char** argv, Keys keys, ProgramMain program);
 
+// Whether the system's users expect the conventions of a host's programs: --help and
+// --version, and a failure said as "program: name: reason". A host's do; DOS programs, the
+// build without a hosted C++ library, take their arguments as DOS gives them and keep their
+// own messages. A constant, so that DOS programs link nothing of it.
+constexpr bool host_conventions = __STDC_HOSTED__ != 0;
+
 // The program reads no more keys: a terminal that is in raw mode goes back to its mode
 // now, with the keys typed but not read discarded, so that Ctrl-C and the other keys that
 // send signals work again for the rest of the run.

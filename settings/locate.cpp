@@ -8,40 +8,46 @@ namespace {
 struct Target {
     const std::uint8_t* marker;
     std::uint32_t marker_size;
-    const std::uint8_t* block;  // null: found, not copied
     std::uint32_t block_size;
 };
 
-bool take_if_marker(const Target& t, std::uint32_t p, std::uint32_t length) {
-    if (plat::image_byte(p) != t.marker[0] || t.block_size > length - p) return false;
-    if (!plat::image_equal(p, t.marker, t.marker_size)) return false;
-    if (t.block) plat::image_copy_in(p, t.block, t.block_size);
-    return true;
+constexpr Target targets[2] = {
+    {attr_marker.data(), attr_marker.size(), attr_size},
+    {user_marker.data(), user_marker.size(), user_size},
+};
+
+void copy_block(const Blocks& blocks, int m, std::uint32_t at) {
+    if (m == 0) plat::image_copy_in(at, blocks.attr.data(), attr_size);
+    else plat::image_copy_in(at, blocks.user.data(), user_size);
+}
+
+// The first position in [from, last] where t's marker stands with room for its whole block
+// behind it, or length when there is none.
+std::uint32_t next_marker(const Target& t, std::uint32_t from, std::uint32_t last, std::uint32_t length) {
+    if (t.block_size > length) return length;
+    if (last > length - t.block_size) last = length - t.block_size;
+    if (from > last) return length;
+    const std::uint32_t end = last + t.marker_size;
+    const std::uint32_t p = plat::image_find(from, end, t.marker, t.marker_size);
+    return p < end ? p : length;
 }
 
 Found scan(const Blocks* blocks, std::uint32_t length) {
-    const Target targets[2] = {
-        {attr_marker.data(), attr_marker.size(), blocks ? blocks->attr.data() : nullptr, attr_size},
-        {user_marker.data(), user_marker.size(), blocks ? blocks->user.data() : nullptr, user_size},
-    };
-    bool found[2] = {false, false};
-    std::uint32_t where[2] = {0, 0};
-    // Candidates start with a marker's first two bytes; a found marker's pair gives way to the
-    // other one's. The search resumes behind each candidate, so it reads the image as patched.
-    const std::uint8_t* pair[2] = {targets[0].marker, targets[1].marker};
-    for (std::uint32_t p = 0;; ++p) {
-        p = plat::image_find_pair(p, length, pair[0], pair[1]);
-        if (p >= length) break;
-        for (int m = 0; m < 2; ++m) {
-            if (found[m] || !take_if_marker(targets[m], p, length)) continue;
-            found[m] = true;
-            where[m] = p;
-        }
-        if (found[0] && found[1]) break;
-        if (found[0]) pair[0] = pair[1];
-        if (found[1]) pair[1] = pair[0];
+    const Target* t = targets;
+    std::uint32_t at[2] = {next_marker(t[0], 0, length, length), next_marker(t[1], 0, length, length)};
+    // The earlier place is taken first. Its copy may write the other marker, or over the other
+    // marker's place, so that one is looked for again in the image as patched: up to its place
+    // when the copy left that alone. At each position the attribute marker is looked at first,
+    // so the user program marker may still stand where the attribute block went.
+    const int m = at[1] < at[0] ? 1 : 0, o = 1 - m;
+    if (blocks && at[m] < length) {
+        copy_block(*blocks, m, at[m]);
+        const std::uint32_t copied_to = at[m] + t[m].block_size;
+        at[o] = next_marker(t[o], at[m] + m, at[o] >= copied_to ? at[o] : length, length);
+        if (at[o] < length) copy_block(*blocks, o, at[o]);
     }
-    return Found{found[0], found[1], where[0], where[1]};
+    const bool attr = at[0] < length, user = at[1] < length;
+    return Found{attr, user, attr ? at[0] : 0, user ? at[1] : 0};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
+#include "platform/start.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
 #include "zqcheck/changes.hpp"
@@ -49,14 +50,34 @@ void say(const char* name, Msg m, std::initializer_list<Arg> args = {}) {
     end_line();
 }
 
-// One line on standard error about a file.
-void say_error(Msg m, const char* name) { messages::say(To::err, message(m), {host(name)}); }
+constexpr const char* program = "zqcheck";
 
-// The same with what the system says about it.
+// One line on standard error about a file that failed with a system's error. A host's
+// programs say "zqcheck: name: reason"; on DOS it is ZQCHECK's own message m, which names
+// the file, what failed and DOS's error number.
 void say_error(Msg m, const char* name, int error) {
-    char reason[80];
-    plat::error_text(error, reason, sizeof reason);
-    messages::say(To::err, message(m), {host(name), plain(reason)});
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, name, error);
+    } else {
+        char reason[80];
+        plat::error_text(error, reason, sizeof reason);
+        messages::say(To::err, message(m), {host(name), plain(reason)});
+    }
+}
+
+// The same for a failure that the system does not word: reason on a host, m on DOS.
+void say_error(Msg m, texts::messages::Msg reason, const char* name) {
+    if constexpr (plat::host_conventions) messages::say_failure(program, name, texts::messages::message(reason));
+    else messages::say(To::err, message(m), {host(name)});
+}
+
+// A default name that no file has as written, but two or more as another letter case:
+// none is used, and the line says so (never on DOS, whose names have one case).
+bool say_case_variants(const char* name, bool named, int error) {
+    if constexpr (plat::host_conventions) {
+        return !named && plat::file_missing(error) && messages::say_case_variants(program, name);
+    }
+    return false;
 }
 
 // zq.cfg opened for one reading.
@@ -76,7 +97,7 @@ int fill(void* context, std::uint8_t* bytes, std::size_t cap, std::size_t* got) 
 bool open_source(Source& s) {
     s.error = open_file(cfg_name, cfg_given, &s.file);
     s.open = s.error == 0;
-    if (!s.open) say_error(Msg::cannot_open, cfg_name, s.error);
+    if (!s.open && !say_case_variants(cfg_name, cfg_given, s.error)) say_error(Msg::cannot_open, cfg_name, s.error);
     s.text = settings::text_source(fill, &s);
     return s.open;
 }
@@ -164,7 +185,7 @@ bool read_block(plat::File file, std::uint32_t at, std::uint8_t* bytes, std::siz
     std::size_t got = 0;
     const int error = plat::file_read_at(file, at, bytes, size, &got);
     if (error != 0) say_error(Msg::cannot_read, exe_name, error);
-    else if (got != size) say_error(Msg::file_changed, exe_name);
+    else if (got != size) say_error(Msg::file_changed, texts::messages::Msg::changed, exe_name);
     return error == 0 && got == size;
 }
 
@@ -173,7 +194,7 @@ int compare_exe(plat::File file) {
     std::uint32_t size = 0, length = 0;
     int error = plat::file_size(file, &size);
     if (error == 0 && !plat::image_alloc(size)) {
-        say_error(Msg::no_memory, exe_name);
+        say_error(Msg::no_memory, texts::messages::Msg::no_memory_for, exe_name);
         return status::unreadable;
     }
     if (error == 0) error = plat::image_read(file, size, &length);
@@ -197,6 +218,9 @@ int compare_exe(plat::File file) {
 int check_exe(bool named) {
     plat::File file;
     const int error = open_file(exe_name, named, &file);
+    // Two case variants of ZQ.EXE: neither is ZQSET's, and the line says why there is no
+    // second part.
+    if (error != 0 && say_case_variants(exe_name, named, error)) return status::unreadable;
     if (error != 0 && !named && plat::file_missing(error)) return status::clean;
     if (error != 0) {
         say_error(Msg::cannot_open, exe_name, error);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "cli/cli.hpp"
 #include "platform/console.hpp"
 #include "platform/disk/mount.hpp"
 #include "platform/file.hpp"
@@ -29,8 +30,6 @@ const char* text(Msg m) {
     const texts::Message& t = texts::zqdisk::message(m);
     return plat::user_is_japanese() ? t.ja : t.en;
 }
-
-constexpr const char* version = "zqdisk (zqtools) " ZQ_VERSION "\n";
 
 // One line of text, with %1 and %2 filled in.
 struct Line {
@@ -89,6 +88,7 @@ struct Refusal {
 };
 
 int say(const Refusal& r) {
+    plat::for_people(plat::Output::err);
     plat::err("zqdisk: ");
     err_host(r.image);
     plat::err(": ");
@@ -141,21 +141,29 @@ void add_fat_fault(Line& l, const fat::Problem& p) {
     }
 }
 
-// The command line.
+// The three programs, started as their own main routines start them (the same help and
+// version, keys and streams): the tests hold each to the program run on its own.
+using texts::cli::message;
+constexpr cli::Program zqset_program{"zqset", message(texts::cli::Msg::help_zqset), plat::Keys::raw, false, false};
+constexpr cli::Program zqcheck_program{"zqcheck", message(texts::cli::Msg::help_zqcheck), plat::Keys::none, true,
+                                       true};
+constexpr cli::Program zqdump_program{"zqdump", message(texts::cli::Msg::help_zqdump), plat::Keys::none, false,
+                                      true};
+
 struct Program {
-    const char* name;
-    plat::Keys keys;
-    plat::ProgramMain run;
+    const cli::Program& cli;
+    plat::ProgramMain routine;
     bool writes;
 };
 constexpr Program programs[] = {
-    {"zqset", plat::Keys::raw, zqset::run, true},
-    {"zqcheck", plat::Keys::none, zqcheck::run, false},
-    {"zqdump", plat::Keys::none, zqdump::run, false},
+    {zqset_program, cli::routine<zqset_program, zqset::run>, true},
+    {zqcheck_program, cli::routine<zqcheck_program, zqcheck::run>, false},
+    {zqdump_program, cli::routine<zqdump_program, zqdump::run>, false},
 };
 
+// The command line.
 struct Args {
-    bool help = false, version = false, bad = false;
+    bool bad = false;
     int partition = 0;  // the Nth FAT partition; 0: the first
     const char* image = nullptr;
     const char* dir = "";
@@ -190,9 +198,6 @@ char image_path[4096];
 
 Args parse(int argc, char** argv) {
     Args a;
-    if (argc == 2 && same(argv[1], "--help")) a.help = true;
-    if (argc == 2 && same(argv[1], "--version")) a.version = true;
-    if (a.help || a.version) return a;
     int i = 1;
     while (i < argc && argv[i][0] == '-' && argv[i][1] != 0) {
         const char* o = argv[i++];
@@ -214,7 +219,7 @@ Args parse(int argc, char** argv) {
     if (cut < n) a.dir = image_path + cut + 2, a.dir_given = cut + 2 < n;  // IMAGE:: is the root
     if (i < argc) {
         for (const Program& p : programs)
-            if (same_program(argv[i], p.name)) a.program = &p;
+            if (same_program(argv[i], p.cli.name)) a.program = &p;
         if (!a.program) return a.bad = true, a;
         a.first = i;
     } else if (a.dir_given) {
@@ -333,15 +338,15 @@ int mount(const Args& a) {
 }  // namespace
 
 plat::Keys keys(int argc, char** argv) {
+    if (cli::option(argc, argv) != cli::Option::none) return plat::Keys::none;
     const Args a = parse(argc, argv);
-    return a.program && !a.bad ? a.program->keys : plat::Keys::none;
+    if (a.bad || !a.program) return plat::Keys::none;
+    const bool asks = cli::option(argc - a.first, argv + a.first) != cli::Option::none;
+    return asks ? plat::Keys::none : a.program->cli.keys;
 }
 
 int run(int argc, char** argv) {
     const Args a = parse(argc, argv);
-    if (a.help) plat::out(text(Msg::usage)), plat::out(text(Msg::help));
-    if (a.version) plat::out(version);
-    if (a.help || a.version) return status::success;
     if (a.bad) {
         plat::err(text(Msg::usage));
         return status::usage;
@@ -359,10 +364,11 @@ int run(int argc, char** argv) {
         add_layout_fault(r.line, p);
         result = say(r);
     } else if (!a.program) {
+        plat::for_people(plat::Output::out);
         result = list(a);
     } else if ((result = mount(a)) == status::success) {
         disk::serve_files();
-        result = a.program->run(argc - a.first, argv + a.first);
+        result = a.program->routine(argc - a.first, argv + a.first);
     }
     disk::close_image();
     return result;

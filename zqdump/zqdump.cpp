@@ -8,6 +8,7 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/image.hpp"
+#include "platform/start.hpp"
 #include "po/texts.hpp"
 #include "settings/blocks.hpp"
 #include "settings/locate.hpp"
@@ -28,11 +29,40 @@ constexpr const char* terminal_note =
 settings::Blocks blocks;
 char found_name[256];  // the default name as found
 
+constexpr const char* program = "zqdump";
+
 // One line on standard error, in the user's language; the result passed on.
 int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
-    messages::use_japanese(plat::user_is_japanese());
     messages::say(messages::To::err, message(what), args);
     return result;
+}
+
+// A failure of the file with a system's error: on a host "zqdump: name: reason"; on DOS
+// ZQDUMP's own message, with DOS's error number.
+int fail_file(Msg what, const char* shown, int error) {
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, shown, error);
+        return status::unreadable;
+    }
+    return fail(status::unreadable, what, {host(shown), number(error)});
+}
+
+// A default name that no file has as written, but two or more as another letter case:
+// none is used, and the line says so (never on DOS, whose names have one case).
+int fail_open(const char* shown, bool named, int error) {
+    if constexpr (plat::host_conventions) {
+        if (!named && plat::file_missing(error) && messages::say_case_variants(program, shown))
+            return status::unreadable;
+    }
+    return fail_file(Msg::cannot_open, shown, error);
+}
+
+int fail_memory(const char* shown) {
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, shown, texts::messages::message(texts::messages::Msg::no_memory_for));
+        return status::unreadable;
+    }
+    return fail(status::unreadable, Msg::no_memory, {host(shown)});
 }
 
 // The whole file into the image, with the memory rules of ZQSET's load stage; the messages
@@ -40,14 +70,13 @@ int fail(int result, Msg what, std::initializer_list<messages::Arg> args) {
 int load_stage(const char* name, bool given, std::uint32_t* length) {
     plat::File file;
     const int opened = given ? plat::file_open_exact(name, &file) : plat::file_open_read(name, &file);
-    if (opened != 0) return fail(status::unreadable, Msg::cannot_open, {host(name), number(opened)});
+    if (opened != 0) return fail_open(name, given, opened);
     std::uint32_t size = 0;
     int result = status::success;
     int error = plat::file_size(file, &size);
-    if (error != 0) result = fail(status::unreadable, Msg::no_size, {host(name), number(error)});
-    else if (!plat::image_alloc(size)) result = fail(status::unreadable, Msg::no_memory, {host(name)});
-    else if ((error = plat::image_read(file, size, length)) != 0)
-        result = fail(status::unreadable, Msg::cannot_read, {host(name), number(error)});
+    if (error != 0) result = fail_file(Msg::no_size, name, error);
+    else if (!plat::image_alloc(size)) result = fail_memory(name);
+    else if ((error = plat::image_read(file, size, length)) != 0) result = fail_file(Msg::cannot_read, name, error);
     plat::file_close_unwritten(file);
     return result;
 }
@@ -86,6 +115,7 @@ void write_visible(void*, const char* bytes, std::size_t count) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    messages::use_japanese(plat::user_is_japanese());
     if (argc > 2) return fail(status::usage, Msg::usage, {});
     // A name that is given is used as named; the default one is looked up as ZQSET does.
     const bool given = argc == 2;
@@ -106,8 +136,12 @@ int run(int argc, char** argv) {
     const bool exact = dump(blocks.attr, blocks.user, origin, Sink{terminal ? write_visible : write_out, nullptr});
     // A zq.cfg cut short would make a different ZQ.EXE: its loss is no success.
     const int error = plat::out_flush();
-    if (error != 0) return fail(status::cannot_write, Msg::output_failed, {number(error)});
-    return exact ? status::success : status::not_exact;
+    if (error == 0) return exact ? status::success : status::not_exact;
+    if constexpr (plat::host_conventions) {
+        messages::say_failure(program, texts::messages::message(texts::messages::Msg::standard_output), error);
+        return status::cannot_write;
+    }
+    return fail(status::cannot_write, Msg::output_failed, {number(error)});
 }
 
 }  // namespace zqdump

@@ -1,4 +1,11 @@
-#include "platform/start.hpp"
+#include "cli/cli.hpp"
 #include "zqset/zqset.hpp"
 
-int main(int argc, char** argv) { return plat::start(argc, argv, plat::Keys::raw, zqset::run); }
+namespace {
+
+constexpr cli::Program program{"zqset", texts::cli::message(texts::cli::Msg::help_zqset),
+                                plat::Keys::raw, false, false};
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli::start<program, zqset::run>(argc, argv); }

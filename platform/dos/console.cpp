@@ -137,6 +137,9 @@ bool out_is_terminal() {
     return (info & dos::is_device) && (info & dos::is_console_out);
 }
 
+// The console shows Shift-JIS, and so does whatever reads redirected output.
+void for_people(Output) {}
+
 int out_flush() {
     drain(out_stream);
     return out_stream.error;

@@ -4,16 +4,16 @@
 
 # int file_open_read(const char* name, File* file): for reading; nobody may write meanwhile.
         .section .text.file_open_read, "ax"
-        .globl  _ZN4plat14file_open_readEPKcPi
-_ZN4plat14file_open_readEPKcPi:
+        .globl  file_open_read
+file_open_read:
         movw    $0x3d20, %cx
         jmp     open_file
 
 # int file_open_update(const char* name, File* file): for reading and writing; nobody else
 # may open it meanwhile.
         .section .text.file_open_update, "ax"
-        .globl  _ZN4plat16file_open_updateEPKcPi
-_ZN4plat16file_open_updateEPKcPi:
+        .globl  file_open_update
+file_open_update:
         movw    $0x3d12, %cx
 
 # CX = 3Dh and the mode (3Dh never creates or truncates), EAX = the name, EDX = where the
@@ -52,8 +52,8 @@ result:
 
 # int file_close(File file)
         .section .text.file_close, "ax"
-        .globl  _ZN4plat10file_closeEi
-_ZN4plat10file_closeEi:
+        .globl  file_close
+file_close:
         pushl   %ebx
         movw    %ax, %bx
         movb    $0x3e, %ah
@@ -63,8 +63,8 @@ _ZN4plat10file_closeEi:
 # int file_flush(File file): commit (68h) needs DOS 3.3; an older DOS says "invalid
 # function" (1), and there the close that follows writes the file's buffers out.
         .section .text.file_flush, "ax"
-        .globl  _ZN4plat10file_flushEi
-_ZN4plat10file_flushEi:
+        .globl  file_flush
+file_flush:
         pushl   %ebx
         movw    %ax, %bx
         movb    $0x68, %ah
@@ -78,8 +78,8 @@ _ZN4plat10file_flushEi:
 
 # int file_size(File file, std::uint32_t* size): the end's position, and the file back at 0.
         .section .text.file_size, "ax"
-        .globl  _ZN4plat9file_sizeEiPj
-_ZN4plat9file_sizeEiPj:
+        .globl  file_size
+file_size:
         pushl   %ebx
         pushl   %edx
         movw    %ax, %bx
@@ -108,8 +108,8 @@ seek_zero:
 # int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count,
 #                  std::size_t* got)
         .section .text.file_read_at, "ax"
-        .globl  _ZN4plat12file_read_atEijPhjPj
-_ZN4plat12file_read_atEijPhjPj:
+        .globl  file_read_at
+file_read_at:
         pushl   %ebx
         movl    %eax, %ebx
         pushl   %ecx
@@ -123,15 +123,15 @@ _ZN4plat12file_read_atEijPhjPj:
         popl    %ebx
         movl    4(%esp), %ecx
         pushl   8(%esp)
-        calll   _ZN4plat9file_readEiPhjPj
+        calll   file_read
         popl    %edx
         retl
 
 # int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got): up to
 # count bytes, fewer only at the end of the file (a device may deliver a few at a time).
         .section .text.file_read, "ax"
-        .globl  _ZN4plat9file_readEiPhjPj
-_ZN4plat9file_readEiPhjPj:
+        .globl  file_read
+file_read:
         pushl   %esi
         pushl   %edi
         pushl   %edx                        # the start

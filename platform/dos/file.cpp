@@ -42,6 +42,15 @@ int file_reserve(File, std::uint32_t, std::uint32_t) { return 0; }
 // 2: file not found, 3: path not found.
 bool file_missing(int error) { return error == 2 || error == 3; }
 
+// DOS keeps one case of every name.
+std::size_t file_case_variants(const char*, char* text, std::size_t cap) {
+    if (cap > 0) text[0] = 0;
+    return 0;
+}
+
+// DOS programs give DOS's error number (error_text).
+Reason error_reason(int) { return Reason::other; }
+
 void error_text(int error, char* text, std::size_t cap) {
     char digits[6];
     std::size_t n = 0;

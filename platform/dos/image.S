@@ -4,10 +4,10 @@
 # it. In assembly because the compiler's 32-bit code for this segment arithmetic and these
 # string instructions took about twice the bytes.
 #
-# The compiled code calls in with calll under -mregparm=3: arguments in EAX, EDX, ECX, a
-# fourth on the stack; EBX, ESI, EDI, EBP, DS and ES are kept; the result is in EAX (AL for
-# a bool or a byte). Each function has a section of its own, so that a program links only
-# what it calls.
+# The compiled code calls in by the functions' C names (extern "C" in the header), with calll
+# under -mregparm=3: arguments in EAX, EDX, ECX, a fourth on the stack; EBX, ESI, EDI, EBP,
+# DS and ES are kept; the result is in EAX (AL for a bool or a byte). Each function has a
+# section of its own, so that a program links only what it calls.
         .code16
 
         .section .bss
@@ -15,11 +15,11 @@ base:   .skip   2                           # the block's segment; 0: no block
 
 # bool image_alloc(std::uint32_t size)
         .section .text.image_alloc, "ax"
-        .globl  _ZN4plat11image_allocEj
-_ZN4plat11image_allocEj:
+        .globl  image_alloc
+image_alloc:
         pushl   %ebx
         movl    %eax, %ebx
-        calll   _ZN4plat13image_releaseEv
+        calll   image_release
         xorl    %eax, %eax
         cmpl    $0xffff0, %ebx              # more than 65,535 paragraphs
         ja      2f
@@ -38,8 +38,8 @@ _ZN4plat11image_allocEj:
 
 # void image_release()
         .section .text.image_release, "ax"
-        .globl  _ZN4plat13image_releaseEv
-_ZN4plat13image_releaseEv:
+        .globl  image_release
+image_release:
         xorw    %ax, %ax
         xchgw   %ax, base
         testw   %ax, %ax
@@ -53,8 +53,8 @@ _ZN4plat13image_releaseEv:
 
 # int image_read(File file, std::uint32_t size, std::uint32_t* got)
         .section .text.image_read, "ax"
-        .globl  _ZN4plat10image_readEijPj
-_ZN4plat10image_readEijPj:
+        .globl  image_read
+image_read:
         calll   save
         pushl   %ecx
         movw    %ax, %bx
@@ -70,8 +70,8 @@ _ZN4plat10image_readEijPj:
 
 # int image_store(File file, std::uint32_t pos, std::uint32_t count)
         .section .text.image_store, "ax"
-        .globl  _ZN4plat11image_storeEijj
-_ZN4plat11image_storeEijj:
+        .globl  image_store
+image_store:
         calll   save
         movw    %ax, %bx
         movl    %edx, %esi
@@ -120,40 +120,10 @@ transfer:
 3:      movzwl  %ax, %eax
         retl
 
-# std::uint8_t image_byte(std::uint32_t pos)
-        .section .text.image_byte, "ax"
-        .globl  _ZN4plat10image_byteEj
-_ZN4plat10image_byteEj:
-        movl    %eax, %edx
-        shrl    $4, %edx
-        addw    base, %dx
-        movw    %dx, %fs
-        andl    $15, %eax
-        movb    %fs:(%eax), %al
-        retl
-
-# bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count)
-        .section .text.image_equal, "ax"
-        .globl  _ZN4plat11image_equalEjPKhj
-_ZN4plat11image_equalEjPKhj:
-        calll   save
-        calll   run_start
-1:      movb    $1, %al
-        testl   %ebp, %ebp
-        jz      restore
-        calll   next_window
-        pushw   %es
-        movw    %dx, %es
-        repe cmpsb
-        popw    %es
-        je      1b
-        xorb    %al, %al
-        jmp     restore
-
 # void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count)
         .section .text.image_copy_in, "ax"
-        .globl  _ZN4plat13image_copy_inEjPKhj
-_ZN4plat13image_copy_inEjPKhj:
+        .globl  image_copy_in
+image_copy_in:
         calll   save
         calll   run_start
 1:      testl   %ebp, %ebp
@@ -167,8 +137,8 @@ _ZN4plat13image_copy_inEjPKhj:
 
 # void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count)
         .section .text.image_copy_out, "ax"
-        .globl  _ZN4plat14image_copy_outEjPhj
-_ZN4plat14image_copy_outEjPhj:
+        .globl  image_copy_out
+image_copy_out:
         calll   save
         calll   run_start
 1:      testl   %ebp, %ebp
@@ -208,24 +178,26 @@ next_window:
         subl    %ecx, %ebp
         retl
 
-# std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
-#                               const std::uint8_t* b)
-# Per window, the first pair a, then the first pair b before it: REPNE SCASB finds each
-# next first byte, and only there is the byte behind it compared.
-        .section .text.image_find_pair, "ax"
-        .globl  _ZN4plat15image_find_pairEjjPKhS1_
-_ZN4plat15image_find_pairEjjPKhS1_:
+# std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8_t* bytes,
+#                          std::size_t count)
+# Per window, REPNE SCASB finds each next first byte, and only there are the other bytes
+# compared. A window's last candidates compare bytes beyond it, in the same segment.
+        .section .text.image_find, "ax"
+        .globl  image_find
+image_find:
         calll   save
-        movl    20(%esp), %esi              # b, behind the return address and save's registers
-        movw    (%esi), %si
-        shll    $16, %esi
-        movw    (%ecx), %si                 # ESI: pair b, pair a
-        pushl   %edx                        # end: the answer when no pair is found
-        movl    %eax, %ebx
-        movl    %edx, %ebp
-        subl    %eax, %ebp                  # end - from
-        jbe     3f
-        decl    %ebp                        # the positions with a byte behind them
+        movl    %ecx, %esi                  # SI: the bytes
+        movl    20(%esp), %ecx              # count, behind the return address and save's registers
+        pushl   %edx                        # end: the answer when the bytes are not found
+        movl    %eax, %ebx                  # EBX: the next window's first position
+        subl    %ecx, %edx                  # the last position
+        jb      3f
+        subl    %eax, %edx
+        jb      3f
+        leal    1(%edx), %ebp               # EBP: the positions left
+        movb    (%si), %al                  # AL: the first byte
+        movb    %cl, %ah
+        decb    %ah                         # AH: the count of the others
 2:      testl   %ebp, %ebp
         jz      3f
         pushl   %ebx
@@ -233,43 +205,31 @@ _ZN4plat15image_find_pairEjjPKhS1_:
         pushw   %es
         movw    %dx, %es
         movw    %di, %dx                    # the window's first offset
-        addw    %di, %cx
-        pushw   %cx                         # the window's end
-        subw    %di, %cx
-        movw    %si, %ax
-        calll   find_in_window              # DI: pair a, or the end
-        movl    %esi, %eax
-        shrl    $16, %eax
-        cmpw    %si, %ax
-        je      1f
-        movw    %di, %cx
-        subw    %dx, %cx
-        movw    %dx, %di
-        calll   find_in_window              # DI: pair b before pair a, or pair a
-1:      popw    %cx
+1:      repne scasb
+        jne     4f
+        pushw   %cx
+        pushw   %di
+        pushw   %si
+        leaw    1(%si), %si
+        movzbw  %ah, %cx
+        repe cmpsb                          # no bytes to compare leave ZF set by the match
+        popw    %si
+        popw    %di
+        popw    %cx
+        jne     1b                          # with CX = 0 the scan stops at once
         popw    %es
         popl    %eax                        # the window's first position
-        cmpw    %cx, %di
-        je      2b
+        decw    %di
         subw    %dx, %di
         movzwl  %di, %edi
         addl    %edi, %eax
         popl    %edx
         jmp     restore
+4:      popw    %es
+        popl    %ecx
+        jmp     2b
 3:      popl    %eax
         jmp     restore
-
-# ES:DI, CX bytes: the first DI where the bytes are AL AH, or DI + CX. The byte behind the
-# last one is read too.
-        .section .text.image_find_pair, "ax"
-find_in_window:
-1:      jcxz    2f
-        repne scasb
-        jne     2f
-        cmpb    %ah, %es:(%di)
-        jne     1b
-        decw    %di
-2:      retl
 
 # The functions that need EBX, ESI, EDI and EBP begin with calll save, which keeps them
 # under the caller's return address, and end with jmp restore.

@@ -2,7 +2,8 @@
 //
 // Output: LF goes out as CR LF. On a terminal every call is written at once; otherwise it
 // is gathered and written out at the end (or when the buffer fills). Shift-JIS is shown
-// as UTF-8 only on a terminal whose locale is UTF-8.
+// as UTF-8 where the locale is UTF-8: on a terminal, and on a stream for people wherever
+// it goes.
 //
 // Key input is in keyboard.cpp.
 #include "platform/console.hpp"
@@ -139,6 +140,11 @@ void out_bytes(const char* bytes, std::size_t count) { write_text(out_stream, by
 void err_bytes(const char* bytes, std::size_t count) { write_text(err_stream, bytes, count); }
 
 bool out_is_terminal() { return out_stream.terminal; }
+
+void for_people(Output stream) {
+    Stream& s = stream == Output::out ? out_stream : err_stream;
+    s.to_utf8 = host::locale_utf8();
+}
 
 int out_flush() {
     drain(out_stream, true);

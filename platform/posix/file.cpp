@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -234,6 +235,76 @@ int host::reserve(int file, std::uint64_t pos, std::uint64_t count) {
 }
 
 bool file_missing(int error) { return error == ENOENT; }
+
+namespace {
+
+// Appends as much of piece as fits; false when some of it did not.
+bool append(char* text, std::size_t cap, std::size_t& used, const char* piece) {
+    for (; *piece; ++piece) {
+        if (used + 1 >= cap) return false;
+        text[used++] = *piece;
+    }
+    text[used] = 0;
+    return true;
+}
+
+}  // namespace
+
+std::size_t file_case_variants(const char* name, char* text, std::size_t cap) {
+    if (cap == 0) return 0;
+    text[0] = 0;
+    struct stat st;
+    if (lstat(name, &st) == 0) return 0;
+    DIR* dir = opendir(".");
+    if (!dir) return 0;
+    // A name of n letters has at most 2^n variants; those beyond the first few are counted.
+    constexpr std::size_t room = 16;
+    static char names[room][256];
+    const char* order[room];
+    std::size_t count = 0, kept = 0;
+    while (const dirent* e = readdir(dir)) {
+        if (!same_ignoring_case(e->d_name, name)) continue;
+        if (++count > room) continue;
+        snprintf(names[kept], sizeof names[kept], "%s", e->d_name);
+        // order[] holds the names kept so far in byte order.
+        const char* added = names[kept];
+        std::size_t at = kept++;
+        for (; at > 0 && strcmp(order[at - 1], added) > 0; --at) order[at] = order[at - 1];
+        order[at] = added;
+    }
+    closedir(dir);
+    std::size_t used = 0;
+    bool whole = true;
+    for (std::size_t i = 0; i < kept && whole; ++i)
+        whole = (i == 0 || append(text, cap, used, ", ")) && append(text, cap, used, order[i]);
+    if ((!whole || kept < count) && cap >= 4) {
+        if (used > cap - 4) used = cap - 4;  // room for the mark
+        append(text, cap, used, "...");
+    }
+    return count;
+}
+
+Reason error_reason(int error) {
+    switch (error) {
+    case ENOENT: return Reason::missing;
+    case EACCES: return Reason::denied;
+    case EPERM: return Reason::not_permitted;
+    case EISDIR: return Reason::is_directory;
+    case ENXIO: return Reason::not_regular;  // what the opens above say of a device, FIFO or socket
+    case ENOTDIR: return Reason::not_directory;
+    case ENOSPC: return Reason::no_space;
+    case EDQUOT: return Reason::quota;
+    case EROFS: return Reason::read_only;
+    case EIO: return Reason::io_error;
+    case EFBIG: return Reason::too_large;
+    case ENOMEM: return Reason::no_memory;
+    case ENAMETOOLONG: return Reason::name_too_long;
+    case ELOOP: return Reason::loop;
+    case EMFILE: return Reason::too_many_open;
+    case EBUSY: return Reason::busy;
+    default: return Reason::other;
+    }
+}
 
 // The console's locale covers the character set only, so the words are the system's own
 // (English), whatever language the messages around them are in.

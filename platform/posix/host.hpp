@@ -15,6 +15,9 @@ namespace plat::host {
 // non-blocking; 0 or the error number (ENOSPC when the system takes nothing more).
 int write_all(int fd, const void* bytes, size_t count);
 
+// Whether the locale's character set is UTF-8; read at the first call.
+bool locale_utf8();
+
 void console_open(bool utf8_display);
 void console_flush();  // writes out buffered output
 void out_gathered();   // writes out what standard output holds, before a wait for a key

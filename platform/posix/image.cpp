@@ -7,55 +7,33 @@
 #include <unistd.h>
 
 #include "platform/posix/host.hpp"
-#include "platform/posix/pair_search.hpp"
 
 namespace plat {
 namespace {
 
 std::uint8_t* image = nullptr;
-std::uint32_t image_size = 0;
-bool image_mapped = false;  // by mmap, not by malloc
 
 constexpr std::size_t chunk = 1u << 20;  // bounded calls; a failure part-way is told apart
 constexpr std::size_t huge_page = 2u << 20;
-constexpr std::size_t populate_from = 64u << 10;
-#ifdef MAP_POPULATE
-constexpr int populate = MAP_POPULATE;
-#else
-constexpr int populate = 0;
-#endif
 
 }  // namespace
 
+// A large image goes on large pages where the system has them: it then costs a few page
+// faults while it is read in, where small pages cost one per 4 KiB.
 bool image_alloc(std::uint32_t size) {
     void* block = nullptr;
-    image_mapped = false;
-    if (size >= huge_page) {
-        // On large pages a big image costs a few page faults while it is read in and freed,
-        // where small pages cost one per 4 KiB: most of the run's time beside the disk.
-        if (posix_memalign(&block, huge_page, size) != 0) block = nullptr;
+    if (size < huge_page) block = malloc(size ? size : 1);
+    else if (posix_memalign(&block, huge_page, size) != 0) block = nullptr;
 #ifdef MADV_HUGEPAGE
-        if (block) madvise(block, size, MADV_HUGEPAGE);
+    else madvise(block, size, MADV_HUGEPAGE);
 #endif
-    } else if (size >= populate_from) {
-        // With its pages in place from the start: a file of ZQ.EXE's usual size is read in
-        // without a page fault per 4 KiB, which is much of a short run's time.
-        block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
-        image_mapped = block != MAP_FAILED;
-        if (!image_mapped) block = nullptr;
-    } else {
-        block = malloc(size ? size : 1);
-    }
     image = static_cast<std::uint8_t*>(block);
-    image_size = image ? size : 0;
     return image != nullptr;
 }
 
 void image_release() {
-    if (image_mapped) munmap(image, image_size);
-    else free(image);
+    free(image);
     image = nullptr;
-    image_size = 0;
 }
 
 int image_read(File file, std::uint32_t size, std::uint32_t* got) {
@@ -92,12 +70,6 @@ int image_store(File file, std::uint32_t pos, std::uint32_t count) {
     return 0;
 }
 
-std::uint8_t image_byte(std::uint32_t pos) { return image[pos]; }
-
-bool image_equal(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count) {
-    return memcmp(image + pos, bytes, count) == 0;
-}
-
 void image_copy_in(std::uint32_t pos, const std::uint8_t* bytes, std::size_t count) {
     memcpy(image + pos, bytes, count);
 }
@@ -106,11 +78,42 @@ void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count) {
     memcpy(bytes, image + pos, count);
 }
 
-std::uint32_t image_find_pair(std::uint32_t from, std::uint32_t end, const std::uint8_t* a,
-                              const std::uint8_t* b) {
-    if (end < 2 || from >= end - 1) return end;
-    const std::uint32_t p = host::find_pair(image, from, end - 1, a, b);
-    return p < end - 1 ? p : end;
+// 64 positions a round, sixteen to a vector: those that hold the first and the last of the
+// bytes are compared whole. A search for the first byte alone stops at every byte of data
+// made of first bytes, and memmem's skips run at a fraction of this speed on data made of
+// marker prefixes. Where the first and last bytes stand together more often than once a KiB,
+// memmem goes on; it also takes the last positions.
+std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8_t* bytes, std::size_t count) {
+    if (end < from || end - from < count) return end;
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+    const auto lanes_at = [](const std::uint8_t* p) {
+        Lanes v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const Lanes first = bytes[0] - Lanes{}, last = bytes[count - 1] - Lanes{};
+    const auto pairs_at = [&](const std::uint8_t* q) {  // 0xFF where both bytes stand
+        return reinterpret_cast<Words>((lanes_at(q) == first) & (lanes_at(q + count - 1) == last));
+    };
+    const std::uint32_t stop = end - static_cast<std::uint32_t>(count) + 1;  // the positions' end
+    std::uint32_t p = from;
+    for (std::uint32_t misses = 0; stop - p >= 64 && misses <= 64 + (p - from) / 1024; p += 64) {
+        const std::uint8_t* s = image + p;
+        const Words any = pairs_at(s) | pairs_at(s + 16) | pairs_at(s + 32) | pairs_at(s + 48);
+        if ((any[0] | any[1]) == 0) continue;
+        for (std::uint32_t at = 0; at < 64; at += 16) {
+            const Words hits = pairs_at(s + at);
+            for (std::uint32_t half = 0; half < 2; ++half) {
+                for (std::uint64_t h = hits[half] & 0x0101010101010101u; h; h &= h - 1, ++misses) {
+                    const std::uint32_t q = p + at + 8 * half + static_cast<std::uint32_t>(__builtin_ctzll(h) / 8);
+                    if (memcmp(image + q, bytes, count) == 0) return q;
+                }
+            }
+        }
+    }
+    const void* hit = memmem(image + p, end - p, bytes, count);
+    return hit ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) - image) : end;
 }
 
 }  // namespace plat

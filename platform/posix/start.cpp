@@ -114,12 +114,11 @@ bool names_utf8(const char* locale) {
     return *want == 0;
 }
 
-// The character set of the display matters only at a terminal. A locale that is named but
-// not installed (common over ssh) cannot be loaded: its name tells then.
+// The character set of the display matters only at a terminal, or for a text that is for
+// people (for_people).
 bool utf8_terminal() {
     if (!isatty(0) && !isatty(1) && !isatty(2)) return false;
-    if (setlocale(LC_CTYPE, "")) return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return names_utf8(ctype_locale_name());
+    return host::locale_utf8();
 }
 
 }  // namespace
@@ -136,6 +135,18 @@ void interrupts_hold() {
 void interrupts_release() { sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr); }
 
 void keys_end() { host::terminal_restore(); }
+
+// A program linked statically loads the locale's files to learn its character set: only
+// when it is needed. A locale that is named but not installed (common over ssh) cannot be
+// loaded: its name tells then.
+bool host::locale_utf8() {
+    static int utf8 = -1;
+    if (utf8 < 0) {
+        if (setlocale(LC_CTYPE, "")) utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        else utf8 = names_utf8(ctype_locale_name());
+    }
+    return utf8 == 1;
+}
 
 int start(int argc, char** argv, Keys keys, ProgramMain program) {
     ignore_output_signals();

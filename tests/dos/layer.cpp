@@ -53,33 +53,39 @@ int run(int, char**) {
         return 1;
     line("size", size);
     line("got", got);
-    for (std::uint32_t p : positions) line("byte", plat::image_byte(p));
-
     std::uint8_t b[24];
+    for (std::uint32_t p : positions) {
+        plat::image_copy_out(p, b, 1);
+        line("byte", b[0]);
+    }
+
+    // Bytes across a window's end, the same with their last byte changed, and cut off by end.
     plat::image_copy_out(32760, b, sizeof b);
     bytes_line("out", b, sizeof b);
-    line("equal", plat::image_equal(32760, b, sizeof b));
+    line("find", plat::image_find(0, size, b, sizeof b));
+    line("find_cut", plat::image_find(0, 32760 + sizeof b - 1, b, sizeof b));
     b[23] ^= 1;
-    line("unequal", plat::image_equal(32760, b, sizeof b));
+    line("find_none", plat::image_find(0, size, b, sizeof b));
 
     const std::uint8_t pattern[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     plat::image_copy_in(65530, pattern, sizeof pattern);
     plat::image_copy_out(65520, b, sizeof b);
     bytes_line("in", b, sizeof b);
+    line("find_in", plat::image_find(0, size, pattern, sizeof pattern));
 
     plat::image_copy_out(10000, big, big_size);
     line("big_out", sum(big, big_size));
-    line("big_equal", plat::image_equal(10000, big, big_size));
     plat::image_copy_in(0, big, big_size);
     plat::image_copy_out(0, big, big_size);
     line("big_in", sum(big, big_size));
 
-    std::uint8_t a_pair[2], b_pair[2];
-    plat::image_copy_out(70000, a_pair, 2);
-    plat::image_copy_out(40000, b_pair, 2);
-    line("pair", plat::image_find_pair(0, size, a_pair, b_pair));
-    line("pair_from", plat::image_find_pair(40001, size, a_pair, b_pair));
-    line("pair_none", plat::image_find_pair(70001, 70002, a_pair, b_pair));
+    // From a later start, whose windows end elsewhere; a single byte; the last position.
+    plat::image_copy_out(72769, b, 8);
+    line("find_from", plat::image_find(40001, size, b, 8));
+    line("find_byte", plat::image_find(70000, size, b, 1));
+    plat::image_copy_out(size - 3, b, 3);
+    line("find_last", plat::image_find(size - 3, size, b, 3));
+    line("find_empty", plat::image_find(size - 2, size, b, 3));
 
     std::size_t n = 0;
     line("read_at", plat::file_read_at(f, 65530, b, 20, &n));

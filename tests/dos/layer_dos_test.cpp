@@ -34,10 +34,10 @@ uint32_t sum(const std::string& b) {
     return s;
 }
 
-// The first p in [from, end - 1) where the bytes at p and p + 1 are either pair, or end.
-uint32_t find_pair(const std::string& d, uint32_t from, uint32_t end, const std::string& a, const std::string& b) {
-    for (uint32_t p = from; p + 1 < end; ++p)
-        if (d.compare(p, 2, a) == 0 || d.compare(p, 2, b) == 0) return p;
+// The first p in [from, end - count] where d holds the bytes, or end.
+uint32_t find(const std::string& d, uint32_t from, uint32_t end, const std::string& bytes) {
+    for (uint32_t p = from; p + bytes.size() <= end; ++p)
+        if (d.compare(p, bytes.size(), bytes) == 0) return p;
     return end;
 }
 
@@ -46,18 +46,25 @@ std::string expected(std::string d) {
     std::string e = line("size", d.size()) + line("got", d.size());
     for (uint32_t p : {0u, 15u, 16u, 32767u, 32768u, 65535u, 65536u, 70000u})
         e += line("byte", static_cast<unsigned char>(d[p]));
-    e += bytes_line("out", d.substr(32760, 24)) + line("equal", 1) + line("unequal", 0);
+    const std::string across = d.substr(32760, 24);
+    std::string changed = across;
+    changed[23] ^= 1;
+    e += bytes_line("out", across) + line("find", find(d, 0, d.size(), across));
+    e += line("find_cut", find(d, 0, 32760 + 23, across)) + line("find_none", find(d, 0, d.size(), changed));
     std::string image = d;
-    for (int i = 0; i < 20; ++i) image[65530 + i] = static_cast<char>(i + 1);
-    e += bytes_line("in", image.substr(65520, 24));
+    std::string pattern;
+    for (int i = 0; i < 20; ++i) pattern += static_cast<char>(i + 1);
+    image.replace(65530, pattern.size(), pattern);
+    e += bytes_line("in", image.substr(65520, 24)) + line("find_in", find(image, 0, d.size(), pattern));
     const std::string big = image.substr(10000, 40000);
-    e += line("big_out", sum(big)) + line("big_equal", 1);
+    e += line("big_out", sum(big));
     image.replace(0, big.size(), big);
     e += line("big_in", sum(big));
-    const std::string a = image.substr(70000, 2), b = image.substr(40000, 2);
-    e += line("pair", find_pair(image, 0, d.size(), a, b));
-    e += line("pair_from", find_pair(image, 40001, d.size(), a, b));
-    e += line("pair_none", 70002);
+    const std::string later = image.substr(72769, 8), tail = image.substr(d.size() - 3);
+    e += line("find_from", find(image, 40001, d.size(), later));
+    e += line("find_byte", find(image, 70000, d.size(), later.substr(0, 1)));
+    e += line("find_last", find(image, d.size() - 3, d.size(), tail));
+    e += line("find_empty", d.size());
     // The file itself is only read.
     e += line("read_at", 0) + bytes_line("bytes", d.substr(65530, 20));
     e += line("read", 0) + bytes_line("bytes", d.substr(65550, 10));

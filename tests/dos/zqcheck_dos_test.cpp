@@ -107,7 +107,8 @@ TEST(ZqcheckDosJapanese, SameAsHostInShiftJis) {
     for (const CheckCase* c : {&japanese, &japanese_exe}) {
         const dos::Result& d = dos_results().at(c->name);
         ASSERT_TRUE(d.ran) << d.log;
-        const Result h = on_host(*c, {"LANG=ja_JP.UTF-8"});
+        // A host whose locale's character set is not UTF-8 keeps the Shift-JIS bytes.
+        const Result h = on_host(*c, {"LANG=ja_JP.UTF-8", "LC_CTYPE=C"});
         const Result english = on_host(*c);
         EXPECT_EQ(d.status, h.status);
         EXPECT_TRUE(d.out == h.out) << first_difference(d.out, h.out);

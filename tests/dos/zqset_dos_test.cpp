@@ -51,8 +51,8 @@ const ZqsetCase too_big = {"dos_image_larger_than_memory", "", ExeSpec{700000, {
 
 const std::string skip_reason = dos::unavailable({"ZQSET.COM", "KEYS.COM", "PROBE.COM", "TIMER.COM"});
 
-// The pair search's windows are 32 KiB: a marker at the last position of the first one has
-// its second byte in the next. Zero filler, so that nothing else is a candidate.
+// The image search's windows are 32 KiB: a marker at the last position of the first one has
+// its other bytes in the next. Zero filler, so that nothing else is a candidate.
 const size_t window_end_size = 45000;
 const std::vector<Placement> window_end_places = {{Marker::attr, 32767}, {Marker::user, 40000}};
 void make_window_end_files(const std::string& dir) {

@@ -98,14 +98,14 @@ TEST(ZqcheckErrors, OneLineNamingTheFileAndTheReason) {
     Scratch s;
     s.write("zq.cfg", "SA 14\n");
     const Result named = run({.program = bin("zqcheck"), .args = {"zq.cfg", "NONE.EXE"}, .dir = s.dir()});
-    EXPECT_EQ(named.err, "NONE.EXE: cannot open: No such file or directory\r\n");
+    EXPECT_EQ(named.err, "zqcheck: NONE.EXE: No such file or directory\r\n");
     const Result config = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir()});
     EXPECT_EQ(config.status, 2);
     EXPECT_EQ(config.out, "");
-    EXPECT_EQ(config.err, "NONE.CFG: cannot open: No such file or directory\r\n");
+    EXPECT_EQ(config.err, "zqcheck: NONE.CFG: No such file or directory\r\n");
     const Result directory = run({.program = bin("zqcheck"), .args = {"."}, .dir = s.dir()});
     EXPECT_EQ(directory.status, 2);
-    EXPECT_EQ(directory.err, ".: cannot open: Is a directory\r\n");
+    EXPECT_EQ(directory.err, "zqcheck: .: Is a directory\r\n");
     const Result usage = run({.program = bin("zqcheck"), .args = {"a", "b", "c"}, .dir = s.dir()});
     EXPECT_EQ(usage.err, "usage: zqcheck [CONFIG [EXE]]\r\n");
 }
@@ -117,10 +117,10 @@ TEST(ZqcheckNames, GivenNamesAreUsedAsNamed) {
     s.write("ZQ.EXE", patched_exe(8192, 1000, 3000));
     const Result cfg = run({.program = bin("zqcheck"), .args = {"ZQ.CFG"}, .dir = s.dir()});
     EXPECT_EQ(cfg.status, 2);
-    EXPECT_EQ(cfg.err, "ZQ.CFG: cannot open: No such file or directory\r\n");
+    EXPECT_EQ(cfg.err, "zqcheck: ZQ.CFG: No such file or directory\r\n");
     const Result exe = run({.program = bin("zqcheck"), .args = {"zq.cfg", "zq.exe"}, .dir = s.dir()});
     EXPECT_EQ(exe.status, 2);
-    EXPECT_EQ(exe.err, "zq.exe: cannot open: No such file or directory\r\n");
+    EXPECT_EQ(exe.err, "zqcheck: zq.exe: No such file or directory\r\n");
     s.write("Zq.Cfg", "SA 14\n");
     ASSERT_EQ(rename(s.path("zq.cfg").c_str(), s.path("ZQ.CFG.old").c_str()), 0);
     const Result found = run({.program = bin("zqcheck"), .dir = s.dir()});
@@ -141,7 +141,7 @@ TEST(ZqcheckNames, HostBytesWhole) {
     const Result r = run(at);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.substr(0, name.size() + 3), name + ":1:") << r.out;
-    EXPECT_NE(r.out.find("\r\nなし.exe: cannot open: No such file or directory\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\r\nzqcheck: なし.exe: No such file or directory\r\n"), std::string::npos) << r.out;
 }
 
 // Failures of the system on zq.cfg or ZQ.EXE (strace injects them): one line, status 2.
@@ -155,10 +155,10 @@ struct Fault {
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 const Fault faults[] = {
-    {"cfg_read_fails", "zq.cfg", "read:error=EIO:when=1", "zq.cfg: cannot read: Input/output error\r\n"},
-    {"exe_read_fails", "ZQ.EXE", "read:error=EIO:when=1", "ZQ.EXE: cannot read: Input/output error\r\n"},
-    {"exe_size_unknown", "ZQ.EXE", "lseek:error=EIO:when=1", "ZQ.EXE: cannot read: Input/output error\r\n"},
-    {"exe_block_read_fails", "ZQ.EXE", "pread64:error=EIO:when=2", "ZQ.EXE: cannot read: Input/output error\r\n"},
+    {"cfg_read_fails", "zq.cfg", "read:error=EIO:when=1", "zqcheck: zq.cfg: Input/output error\r\n"},
+    {"exe_read_fails", "ZQ.EXE", "read:error=EIO:when=1", "zqcheck: ZQ.EXE: Input/output error\r\n"},
+    {"exe_size_unknown", "ZQ.EXE", "lseek:error=EIO:when=1", "zqcheck: ZQ.EXE: Input/output error\r\n"},
+    {"exe_block_read_fails", "ZQ.EXE", "pread64:error=EIO:when=2", "zqcheck: ZQ.EXE: Input/output error\r\n"},
 };
 
 class ZqcheckFaults : public testing::TestWithParam<Fault> {};
@@ -188,7 +188,7 @@ TEST(ZqcheckErrors, NoMemoryForTheImage) {
     ASSERT_EQ(truncate(s.path("ZQ.EXE").c_str(), 1LL << 30), 0);
     const Result r = run({.program = "/usr/bin/prlimit", .args = {"--as=268435456", bin("zqcheck")}, .dir = s.dir()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "ZQ.EXE: not enough memory to read it\r\n");
+    EXPECT_EQ(r.err, "zqcheck: ZQ.EXE: not enough memory to read it\r\n");
 }
 
 // Every kind of finding in one file, and the EXE part and an error line, in Japanese.
@@ -217,19 +217,29 @@ const std::string exe_part_japanese =
     "ZQ.EXE: ユーザプログラムブロックはオフセット 3000 にあります\n"
     "ZQ.EXE: SA: 1 -> 14\n";
 
-const std::vector<std::string> japanese = {"LANG=ja_JP.UTF-8"};
-// The character set from LC_CTYPE, where no Japanese locale is installed.
+// The language from LANG, the character set from LC_CTYPE: C.UTF-8 is there without a
+// Japanese locale.
 const std::vector<std::string> japanese_utf8 = {"LANG=ja_JP.UTF-8", "LC_CTYPE=C.UTF-8"};
+const std::vector<std::string> japanese_ascii = {"LANG=ja_JP.UTF-8", "LC_CTYPE=C"};
 
-TEST(ZqcheckJapanese, RedirectedInShiftJis) {
+// The report is for people: it follows the locale's character set also when it goes to a
+// pipe or a file (zqcheck | less), and is Shift-JIS where the locale is not UTF-8.
+TEST(ZqcheckJapanese, RedirectedInTheLocalesCharacterSet) {
     Scratch s;
     s.write("zq.cfg", all_kinds_cfg());
-    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
+    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_utf8});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, texts::crlf(sjis(all_kinds_japanese)));
-    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_MESSAGES=ja_JP"}}).out);
-    EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=ja", "LANG=C"}}).out);
-    EXPECT_NE(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=C", "LANG=ja_JP.UTF-8"}}).out)
+    EXPECT_EQ(r.out, texts::crlf(all_kinds_japanese));
+    const Result sjis_out = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_ascii});
+    EXPECT_EQ(sjis_out.status, 1);
+    EXPECT_EQ(sjis_out.out, texts::crlf(sjis(all_kinds_japanese)));
+    const auto out_with = [&s](std::vector<std::string> env) {
+        env.push_back("LC_CTYPE=C");
+        return run({.program = bin("zqcheck"), .dir = s.dir(), .env = env}).out;
+    };
+    EXPECT_EQ(sjis_out.out, out_with({"LC_MESSAGES=ja_JP"}));
+    EXPECT_EQ(sjis_out.out, out_with({"LC_ALL=ja", "LANG=C"}));
+    EXPECT_NE(sjis_out.out, out_with({"LC_ALL=C", "LANG=ja_JP.UTF-8"}))
         << "the first of LC_ALL, LC_MESSAGES and LANG that is set decides";
     EXPECT_EQ(r.out, run({.program = bin("zqcheck"), .dir = s.dir(), .env = {"LC_ALL=", "LANG=ja_JP.UTF-8"}}).out)
         << "an empty LC_ALL is skipped";
@@ -249,13 +259,19 @@ TEST(ZqcheckJapanese, ExePartAndErrors) {
     Scratch s;
     s.write("zq.cfg", "SA 14\n");
     s.write("ZQ.EXE", patched_exe(8192, 1000, 3000));
-    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese});
+    const Result r = run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_ascii});
     EXPECT_EQ(r.out, texts::crlf(sjis(exe_part_japanese)));
+    EXPECT_EQ(run({.program = bin("zqcheck"), .dir = s.dir(), .env = japanese_utf8}).out,
+              texts::crlf(exe_part_japanese));
     zqtest::Run at = at_terminal(bin("zqcheck"), s.dir(), {});
     at.env = japanese_utf8;
     EXPECT_EQ(run(at).out, texts::crlf(exe_part_japanese));
-    const Result missing = run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese});
-    EXPECT_EQ(missing.err, texts::crlf(sjis("NONE.CFG を開けません: No such file or directory\n")));
+    const Result missing =
+        run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese_ascii});
+    EXPECT_EQ(missing.err, texts::crlf(sjis("zqcheck: NONE.CFG: そのようなファイルやディレクトリはありません\n")));
+    const Result missing_utf8 =
+        run({.program = bin("zqcheck"), .args = {"NONE.CFG"}, .dir = s.dir(), .env = japanese_utf8});
+    EXPECT_EQ(missing_utf8.err, texts::crlf("zqcheck: NONE.CFG: そのようなファイルやディレクトリはありません\n"));
 }
 
 }  // namespace

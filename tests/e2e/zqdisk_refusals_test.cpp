@@ -232,8 +232,8 @@ TEST(ZqdiskCommandLine, UsageErrorsHelpAndVersion) {
     }
     const Result help = zqdisk(s.dir(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
-    EXPECT_NE(help.out.find("-p N"), std::string::npos);
+    EXPECT_EQ(help.out.find("Usage: zqdisk [-p N] IMAGE[::DIR] zqset|zqcheck|zqdump [ARGS...]\r\n"), 0u) << help.out;
+    EXPECT_NE(help.out.find("  --version"), std::string::npos);
     EXPECT_EQ(help.err, "");
     const Result version = zqdisk(s.dir(), {"--version"});
     EXPECT_EQ(version.status, 0);

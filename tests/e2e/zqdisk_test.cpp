@@ -353,6 +353,12 @@ std::vector<Same> same_cases() {
         {"zqdump_named", {"zqdump", "ZQ.EXE"}, ""},
         {"zqdump_no_markers", {"zqdump"}, "", sample_cfg, unmarked},
         {"zqdump_missing", {"zqdump", "NONE.EXE"}, ""},
+        // The programs' own options, as they answer them on a host.
+        {"zqset_help", {"zqset", "--help"}, ""},
+        {"zqcheck_help_in_japanese", {"zqcheck", "--help"}, "", sample_cfg,
+         make_exe(9000, {{Marker::attr, 1000}, {Marker::user, 4000}}), {"LANG=ja_JP.UTF-8"}},
+        {"zqdump_version", {"zqdump", "--version"}, ""},
+        {"zqset_help_beside_another_argument", {"zqset", "--help", "x"}, "n"},
     };
 }
 

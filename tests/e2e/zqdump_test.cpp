@@ -195,14 +195,14 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 void plain_exe(const Scratch& s) { s.write("ZQ.EXE", case_exe(unmakeable_exe())); }
 
-const std::string japanese_open_error = texts::sjis("ZQ.EXE を開けません (エラー 2)\n");
+const std::string japanese_open_error = texts::sjis("zqdump: ZQ.EXE: そのようなファイルやディレクトリはありません\n");
 
 const Failure failures[] = {
-    {"missing_exe", {}, [](const Scratch&) {}, {"LC_ALL=C"}, 2, "ZQ.EXE: cannot be opened (error 2)\n"},
+    {"missing_exe", {}, [](const Scratch&) {}, {"LC_ALL=C"}, 2, "zqdump: ZQ.EXE: No such file or directory\n"},
     {"missing_exe_in_japanese", {}, [](const Scratch&) {}, {"LANG=ja_JP.SJIS"}, 2, japanese_open_error},
-    {"missing_named_exe", {"OTHER.EXE"}, plain_exe, {"LC_ALL=C"}, 2, "OTHER.EXE: cannot be opened (error 2)\n"},
+    {"missing_named_exe", {"OTHER.EXE"}, plain_exe, {"LC_ALL=C"}, 2, "zqdump: OTHER.EXE: No such file or directory\n"},
     {"exe_is_directory", {}, [](const Scratch& s) { ASSERT_EQ(mkdir(s.path("ZQ.EXE").c_str(), 0755), 0); },
-     {"LC_ALL=C"}, 2, "ZQ.EXE: cannot be opened (error 21)\n"},
+     {"LC_ALL=C"}, 2, "zqdump: ZQ.EXE: Is a directory\n"},
     {"no_markers", {}, [](const Scratch& s) { s.write("ZQ.EXE", make_exe(5000, {})); }, {"LC_ALL=C"}, 3,
      texts::attr_missing + texts::user_missing},
     {"no_user_marker", {}, [](const Scratch& s) { s.write("ZQ.EXE", make_exe(5000, {{Marker::attr, 10}})); },
@@ -249,16 +249,16 @@ TEST(ZqdumpNames, GivenNamesAreTheHostsBytesWhole) {
     s.write("ZQ.EXE", patched("", unmakeable_exe()));
     const Result lower = zqdump(s.dir(), {"zq.exe"});
     EXPECT_EQ(lower.status, 2);
-    EXPECT_EQ(lower.err, "zq.exe: cannot be opened (error 2)\r\n");
+    EXPECT_EQ(lower.err, "zqdump: zq.exe: No such file or directory\r\n");
     const std::string long_name = std::string(200, 'x') + ".exe";
-    EXPECT_EQ(zqdump(s.dir(), {long_name}).err, long_name + ": cannot be opened (error 2)\r\n");
+    EXPECT_EQ(zqdump(s.dir(), {long_name}).err, "zqdump: " + long_name + ": No such file or directory\r\n");
     zqtest::Run at = at_terminal(bin("zqdump"), s.dir(), {});
     at.args = {"設定.exe"};
     at.env = {"LC_ALL=C.UTF-8"};
     at.err_at_terminal = true;
     const Result utf8 = run(at);
     EXPECT_EQ(utf8.status, 2);
-    EXPECT_EQ(utf8.out, "設定.exe: cannot be opened (error 2)\r\n");
+    EXPECT_EQ(utf8.out, "zqdump: 設定.exe: No such file or directory\r\n");
 }
 
 // At a terminal a text's control bytes are shown as \xNN, with a comment that says so; they
@@ -289,9 +289,9 @@ struct Injected {
 void PrintTo(const Injected& f, std::ostream* os) { *os << f.name; }
 
 const Injected injected[] = {
-    {"read_fails", "read:error=EIO:when=1", "ZQ.EXE: cannot be read (error 5)\n"},
-    {"size_unknown", "lseek:error=EIO:when=1", "ZQ.EXE: its size cannot be learnt (error 5)\n"},
-    {"open_fails", "openat:error=EACCES:when=1", "ZQ.EXE: cannot be opened (error 13)\n"},
+    {"read_fails", "read:error=EIO:when=1", "zqdump: ZQ.EXE: Input/output error\n"},
+    {"size_unknown", "lseek:error=EIO:when=1", "zqdump: ZQ.EXE: Input/output error\n"},
+    {"open_fails", "openat:error=EACCES:when=1", "zqdump: ZQ.EXE: Permission denied\n"},
 };
 
 // strace says on standard error how it resolved the traced path.
@@ -333,7 +333,7 @@ TEST(ZqdumpMemory, NoRoomForTheImage) {
     ASSERT_EQ(truncate(s.path("ZQ.EXE").c_str(), 1LL << 30), 0);
     const Result d = run({.program = "/usr/bin/prlimit", .args = {"--as=268435456", bin("zqdump")}, .dir = s.dir()});
     EXPECT_EQ(d.status, 2);
-    EXPECT_EQ(d.err, texts::crlf("ZQ.EXE: not enough memory to read it\n"));
+    EXPECT_EQ(d.err, texts::crlf("zqdump: ZQ.EXE: not enough memory to read it\n"));
 }
 
 // A text that does not reach its file is no success: a zq.cfg cut short would give another
@@ -343,7 +343,7 @@ TEST(ZqdumpOutput, FullDiskIsAFailure) {
     s.write("ZQ.EXE", patched("UP\nx\n", unmakeable_exe()));
     const Result d = run({.program = "/bin/sh", .args = {"-c", "exec \"$0\" > /dev/full", bin("zqdump")}, .dir = s.dir()});
     EXPECT_EQ(d.status, 4);
-    EXPECT_EQ(d.err, texts::crlf("standard output cannot be written (error 28)\n"));
+    EXPECT_EQ(d.err, texts::crlf("zqdump: standard output: No space left on device\n"));
 }
 
 }  // namespace

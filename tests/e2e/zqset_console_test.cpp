@@ -167,7 +167,7 @@ TEST(Zqset, ArgumentsChangeNothing) {
     ASSERT_EQ(c.status, 0);
     std::string plain_out, plain_file;
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"n"}, {"--help"}, {"SA", "14"}, {"/?", "ZQ.EXE", "zq.cfg"}}) {
+             {}, {"n"}, {"--help", "n"}, {"-h"}, {"--HELP"}, {"SA", "14"}, {"/?", "ZQ.EXE", "zq.cfg"}}) {
         Scratch s;
         make_case_files(c, s.dir());
         const Result r = run({.program = bin("zqset"), .args = args, .dir = s.dir(), .input = c.keys});

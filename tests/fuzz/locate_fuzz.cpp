@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Found got = locate_blocks(blocks, length);
     check(got.attr == want.attr && got.user == want.user);
     check(got.attr_at == want.attr_at && got.user_at == want.user_at);
-    for (std::uint32_t i = 0; i < length; ++i) check(plat::image_byte(i) == expected[i]);
+    std::vector<std::uint8_t> image(length);
+    if (length > 0) plat::image_copy_out(0, image.data(), length);
+    check(image == expected);
     plat::image_release();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "settings/blocks.hpp"
@@ -65,6 +66,18 @@ TEST_F(Dist, HoldsTheProgramsOfTheDosBuild) {
         if (name.ends_with(".COM")) {
             EXPECT_TRUE(read_file(dist + "/" + name) == read_file(com_dir + "/" + name)) << name;
         }
+    }
+}
+
+// What only a host's programs say stays out of the DOS programs, whose every byte is loaded:
+// the help and the version of --help and --version, and the reasons of a host's failures.
+TEST_F(Dist, ProgramsHoldNoHostOnlyText) {
+    for (const std::string& name : expected_files()) {
+        if (!name.ends_with(".COM")) continue;
+        const std::string program = read_file(dist + "/" + name);
+        for (const char* text : {"--help", "--version", "(zqtools)", "Usage: ", "No such file or directory",
+                                 "differ only in letter case"})
+            EXPECT_EQ(program.find(text), std::string::npos) << name << " holds \"" << text << "\"";
     }
 }
 
@@ -176,6 +189,80 @@ TEST_F(Dist, ReadmeJapaneseFirstThenEnglish) {
         }
     }
     for (const char* needed : {"80386", "INT DCh", "ERRORLEVEL"}) EXPECT_NE(readme.find(needed), std::string::npos) << needed;
+}
+
+// The exit statuses that a program's manual page lists, but for those it marks as a host's.
+std::set<int> dos_statuses(const std::string& program) {
+    const std::vector<std::string> page = split_lines(read_file(ZQ_SOURCE_DIR "/man/" + program + ".1"));
+    std::set<int> found;
+    bool in_section = false;
+    for (size_t i = 0; i + 1 < page.size(); ++i) {
+        if (page[i].starts_with(".Sh ")) in_section = page[i] == ".Sh EXIT STATUS";
+        if (in_section && page[i].starts_with(".It ") && isdigit(static_cast<unsigned char>(page[i][4])) &&
+            !page[i + 1].starts_with("On a host"))
+            found.insert(std::stoi(page[i].substr(4)));
+    }
+    return found;
+}
+
+// The statuses of the list that follows a heading, "    0   text" a line, up to a line that
+// is not one.
+std::set<int> listed_statuses(const std::string& part, const std::string& heading) {
+    std::set<int> found;
+    const size_t at = part.find("\n" + heading);
+    if (at == std::string::npos) return found;
+    const std::vector<std::string> lines = split_lines(part.substr(at + 1));
+    const std::regex item("^ +([0-9]+)   .*");
+    std::smatch m;
+    for (size_t i = 1; i < lines.size() && (std::regex_match(lines[i], m, item) || lines[i].starts_with(" ")); ++i)
+        if (!m.empty()) found.insert(std::stoi(m[1]));
+    return found;
+}
+
+// A program's part of README.TXT in one language: from its heading to the next one.
+std::string program_part(const std::string& text, const std::string& heading, const std::string& next) {
+    const size_t at = text.find("\n" + heading + "\n");
+    if (at == std::string::npos) return "";
+    return text.substr(at, text.find("\n" + next, at + 1) - at);
+}
+
+// Every exit status of every program in the package, in both languages, as its manual page
+// lists them for MS-DOS.
+TEST_F(Dist, ReadmeListsEveryExitStatus) {
+    const Result r = run_tool("iconv", {"-f", "CP932", "-t", "UTF-8", dist + "/README.TXT"});
+    ASSERT_EQ(r.status, 0);
+    std::string readme;
+    for (const char c : r.out)
+        if (c != '\r') readme += c;
+    for (const char* program : {"ZQSET", "ZQCHECK", "ZQDUMP", "ZQCODE", "PADMODE"}) {
+        if (!expected_files().count(std::string(program) + ".COM")) continue;
+        std::string name = program;
+        for (char& c : name) c = static_cast<char>(tolower(c));
+        const std::set<int> wanted = dos_statuses(name);
+        ASSERT_FALSE(wanted.empty()) << name;
+        EXPECT_EQ(listed_statuses(program_part(readme, std::string("\u25a0 ") + program, "\u25a0 "),
+                                  "\u7d42\u4e86\u30b3\u30fc\u30c9"),  // 終了コード
+                  wanted)
+            << program << ", Japanese";
+        EXPECT_EQ(listed_statuses(program_part(readme, std::string("* ") + program, "* "), "Exit status"), wanted)
+            << program << ", English";
+    }
+}
+
+// The licence in both languages, and its text whole at the end.
+TEST_F(Dist, ReadmeSaysTheLicence) {
+    const Result r = run_tool("iconv", {"-f", "CP932", "-t", "UTF-8", dist + "/README.TXT"});
+    ASSERT_EQ(r.status, 0);
+    std::string readme;
+    for (const char c : r.out)
+        if (c != '\r') readme += c;
+    const size_t english = readme.find("zqtools " ZQ_VERSION " - configuration tools for ZQ (MS-DOS)");
+    const std::string japanese_part = readme.substr(0, english);
+    EXPECT_NE(japanese_part.find("\u25a0 \u30e9\u30a4\u30bb\u30f3\u30b9\n"), std::string::npos);  // ■ ライセンス
+    EXPECT_NE(japanese_part.find("MIT \u30e9\u30a4\u30bb\u30f3\u30b9"), std::string::npos);      // MIT ライセンス
+    EXPECT_NE(japanese_part.find("Copyright (c) 2026 the zqtools authors"), std::string::npos);
+    EXPECT_NE(readme.find("\n* Licence\nzqtools is free software under the MIT licence:\n\n"), english);
+    EXPECT_TRUE(readme.ends_with(read_file(ZQ_SOURCE_DIR "/LICENSE")));
 }
 
 TEST_F(Dist, ZqCfgIsTheSampleWithComments) {

@@ -25,6 +25,14 @@ std::string missing(const std::vector<std::pair<std::string, std::string>>& tool
     return "";
 }
 
+std::string japanese_locale_missing() {
+    const std::string why = missing({{"locale", "libc-bin"}});
+    if (!why.empty()) return why;
+    if (run_tool("locale", {"-a"}).out.find("ja_JP.utf8\n") != std::string::npos) return "";
+    return "the locale ja_JP.UTF-8 is not installed (as root: localedef -i ja_JP -f UTF-8 ja_JP.UTF-8, from the "
+           "package locales)";
+}
+
 Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
     const char* path = getenv("PATH");
     const char* home = getenv("HOME");
@@ -36,18 +44,33 @@ Result run_tool(const std::string& name, const std::vector<std::string>& args, c
                 .timeout_ms = 240000});
 }
 
-std::vector<std::string> programs() {
-    std::vector<std::string> names;
-    std::string name;
-    for (const char c : std::string(ZQ_PROGRAMS) + " ") {
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> found;
+    std::string word;
+    for (const char c : text + " ") {
         if (c != ' ') {
-            name += c;
-        } else if (!name.empty()) {
-            names.push_back(name);
-            name.clear();
+            word += c;
+        } else if (!word.empty()) {
+            found.push_back(word);
+            word.clear();
         }
     }
-    return names;
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> programs() { return words(ZQ_PROGRAMS); }
+
+std::vector<std::string> man_pages() { return words(ZQ_MAN_PAGES); }
+
+std::string installed_page(const std::string& page) {
+    const size_t slash = page.rfind('/');
+    const std::string lang = slash == std::string::npos ? "" : page.substr(0, slash + 1);
+    const std::string name = page.substr(slash + 1);
+    return lang + "man" + name.substr(name.rfind('.') + 1) + "/" + name;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -1,6 +1,5 @@
-// The pair search kernels against a byte loop, and the locate scan over the ZQSET case
-// table, once for every kernel this CPU has: each kernel sees whole images, not only the
-// tail that a wider kernel leaves to it.
+// The image search against a byte loop over fillers made to trouble it, and the locate scan
+// over the ZQSET case table.
 #include "settings/locate.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 #include <vector>
 
 #include "platform/image.hpp"
-#include "platform/posix/pair_search.hpp"
+#include "settings/blocks.hpp"
 #include "tests/cases/texts.hpp"
 #include "tests/cases/zqset_cases.hpp"
 #include "tests/support/files.hpp"
@@ -17,76 +16,96 @@
 
 namespace {
 
-using plat::host::Kernel;
+using Bytes = std::vector<std::uint8_t>;
 
-struct KernelRow {
-    Kernel kernel;
-    const char* name;
-    std::uint32_t (*find)(const std::uint8_t*, std::uint32_t, std::uint32_t, const std::uint8_t*,
-                          const std::uint8_t*);
-};
+const Bytes attr(settings::attr_marker.begin(), settings::attr_marker.end());
+const Bytes user(settings::user_marker.begin(), settings::user_marker.end());
 
-const KernelRow kernel_rows[] = {
-    {Kernel::plain, "plain", plat::host::find_pair_plain},
-#if ZQ_VECTOR_KERNELS
-    {Kernel::avx2, "avx2", plat::host::find_pair_avx2},
-    {Kernel::avx512, "avx512", plat::host::find_pair_avx512},
-#endif
-};
-
-std::vector<KernelRow> supported() {
-    std::vector<KernelRow> v;
-    for (const KernelRow& k : kernel_rows)
-        if (plat::host::kernel_supported(k.kernel)) v.push_back(k);
-    return v;
+unsigned long long next(unsigned long long& x) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return x >> 33;
 }
 
-void PrintTo(const KernelRow& k, std::ostream* os) { *os << k.name; }
+// Bytes drawn from pieces: each piece is a run that the image is made of, back to back, with
+// now and then a random byte between them; without pieces, random bytes.
+Bytes from_pieces(std::size_t size, const std::vector<Bytes>& pieces, unsigned long long seed) {
+    Bytes b;
+    while (b.size() < size) {
+        if (!pieces.empty()) {
+            const Bytes& p = pieces[next(seed) % pieces.size()];
+            b.insert(b.end(), p.begin(), p.end());
+        }
+        if (pieces.empty() || next(seed) % 8 == 0) b.push_back(static_cast<std::uint8_t>(next(seed)));
+    }
+    b.resize(size);
+    return b;
+}
 
-class Kernels : public testing::TestWithParam<KernelRow> {
-protected:
-    void TearDown() override { plat::host::use_kernel(Kernel::best); }
+Bytes less_last(const Bytes& m) { return Bytes(m.begin(), m.end() - 1); }
+Bytes one_changed(Bytes m, std::size_t at) {
+    m[at] ^= 1;
+    return m;
+}
+
+struct Filler {
+    const char* name;
+    std::vector<Bytes> pieces;
 };
 
-// Small alphabets where pairs and near-pairs are everywhere, at every start and end near
-// the vector widths.
-TEST_P(Kernels, AgreeWithAByteLoop) {
-    const auto find = GetParam().find;
-    const std::uint8_t attr[2] = {0x8A, 0x65}, user[2] = {'Z', 'Q'};
-    const std::uint8_t alphabet[] = {0x8A, 0x65, 'Z', 'Q', 0x0A, 0x41, 0x5A ^ 0x10, 0x8A ^ 0x40};
-    unsigned long long x = 7;
-    for (int round = 0; round < 400; ++round) {
-        const std::uint32_t size = 1 + static_cast<std::uint32_t>(round * 7 % 700);
-        std::vector<std::uint8_t> bytes(size);
-        const int spread = 2 + round % 7;  // fewer letters, more pairs
-        for (auto& c : bytes) {
-            x = x * 6364136223846793005ull + 1442695040888963407ull;
-            c = (x >> 60) % 3 == 0 ? alphabet[(x >> 40) % spread] : static_cast<std::uint8_t>(x >> 32);
-        }
-        for (std::uint32_t from = 0; from < size; from += 1 + from / 16) {
-            for (std::uint32_t last : {size - 1, size - 1 - size / 3, from}) {
-                if (last < from || last >= size) continue;
-                for (int which = 0; which < 3; ++which) {
-                    const std::uint8_t* a = which == 2 ? user : attr;
-                    const std::uint8_t* b = which == 1 ? attr : user;
-                    std::uint32_t want = last;
-                    for (std::uint32_t p = from; p < last; ++p)
-                        if ((bytes[p] == a[0] && bytes[p + 1] == a[1]) || (bytes[p] == b[0] && bytes[p + 1] == b[1])) {
-                            want = p;
-                            break;
-                        }
-                    ASSERT_EQ(find(bytes.data(), from, last, a, b), want)
-                        << "size " << size << " from " << from << " last " << last << " pairs " << which;
+// The benchmark's fillers and their relatives: random bytes, the markers' first bytes, the
+// markers less their last byte, a byte changed inside, and only first and last bytes (where
+// the search hands over to the C library's).
+const std::vector<Filler>& fillers() {
+    static const std::vector<Filler> f = {
+        {"random", {}},
+        {"firstbytes", {{0x8A}, {'Z'}}},
+        {"prefixes", {less_last(attr), less_last(user), attr, user}},
+        {"nearmiss", {one_changed(attr, 3), one_changed(user, 11), one_changed(attr, 0)}},
+        {"firstlast", {{0x8A}, {0xAB}, {'Z'}, {0x00}}},
+    };
+    return f;
+}
+
+std::uint32_t plain_find(const Bytes& s, std::uint32_t from, std::uint32_t end, const Bytes& n) {
+    for (std::uint32_t p = from; p + n.size() <= end; ++p)
+        if (std::equal(n.begin(), n.end(), s.begin() + p)) return p;
+    return end;
+}
+
+// Every filler, the two markers and pieces of the image itself as the bytes looked for, from
+// and to positions near the ends and the vector widths.
+TEST(ImageFind, AgreesWithAByteLoop) {
+    unsigned long long seed = 7;
+    for (const Filler& f : fillers()) {
+        for (std::uint32_t size : {1u, 15u, 40u, 333u, 5000u, 70000u}) {
+            const Bytes s = from_pieces(size, f.pieces, seed++);
+            ASSERT_TRUE(plat::image_alloc(size));
+            plat::image_copy_in(0, s.data(), size);
+            std::vector<Bytes> needles = {attr, user, {s[0]}};
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint32_t count = std::min<std::uint32_t>(size, 1 + next(seed) % 30);
+                const std::uint32_t at = static_cast<std::uint32_t>(next(seed) % (size - count + 1));
+                needles.emplace_back(s.begin() + at, s.begin() + at + count);
+            }
+            const std::uint32_t step = 1 + size / 23;
+            for (std::uint32_t from = 0; from <= size; from += step) {
+                for (std::uint32_t end : {size, size - (size - from) / 3, from + 17, from}) {
+                    if (end < from || end > size) continue;
+                    for (const Bytes& n : needles) {
+                        ASSERT_EQ(plat::image_find(from, end, n.data(), n.size()), plain_find(s, from, end, n))
+                            << f.name << ": size " << size << " from " << from << " end " << end << " count "
+                            << n.size();
+                    }
                 }
             }
+            plat::image_release();
         }
     }
 }
 
 // The case table's images through the configuration and locate steps, in memory: the same
 // bytes as the real program leaves, and the same markers missing.
-TEST_P(Kernels, LocateTheCaseTable) {
-    ASSERT_TRUE(plat::host::use_kernel(GetParam().kernel));
+TEST(Locate, TheCaseTable) {
     int checked = 0;
     for (const zqtest::ZqsetCase& c : zqtest::zqset_cases()) {
         if (!c.cfg || !c.exe || c.exe->kind != zqtest::ExeKind::file || c.keys != "y") continue;
@@ -113,8 +132,5 @@ TEST_P(Kernels, LocateTheCaseTable) {
     }
     EXPECT_GT(checked, 20);
 }
-
-INSTANTIATE_TEST_SUITE_P(Supported, Kernels, testing::ValuesIn(supported()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
