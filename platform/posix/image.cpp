@@ -5,6 +5,9 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/posix/host.hpp"
 
@@ -15,6 +18,57 @@ std::uint8_t* image = nullptr;
 
 constexpr std::size_t chunk = 1u << 20;  // bounded calls; a failure part-way is told apart
 constexpr std::size_t huge_page = 2u << 20;
+
+// A run's first, middle and last eight bytes (fewer for a run of less than eight): for a run
+// of up to 24 bytes, the three words compared hold all of it, without a call.
+struct Words {
+    std::uint64_t head, middle, tail, head_mask;
+    std::size_t count;
+};
+
+std::uint64_t word_at(const std::uint8_t* p) {
+    std::uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+Words words_of(const std::uint8_t* bytes, std::size_t count) {
+    Words w{0, 0, 0, ~0ull, count};
+    if (count < 8) {
+        memcpy(&w.head, bytes, count);
+        w.head_mask = (1ull << (8 * count)) - 1;
+        return w;
+    }
+    w.head = word_at(bytes);
+    w.tail = word_at(bytes + count - 8);
+    if (count > 16) w.middle = word_at(bytes + 8);
+    return w;
+}
+
+bool same_words(const std::uint8_t* p, const Words& w) {
+    if (w.count < 8) {
+        std::uint64_t have = 0;
+        memcpy(&have, p, w.count);
+        return ((have ^ w.head) & w.head_mask) == 0;
+    }
+    return word_at(p) == w.head && word_at(p + w.count - 8) == w.tail &&
+           (w.count <= 16 || word_at(p + 8) == w.middle);
+}
+
+// One bit per position where both comparisons held (each lane 0xFF or 0).
+template <typename Lanes>
+std::uint32_t candidates(Lanes a, Lanes b) {
+    const Lanes both = a & b;
+#if defined(__SSE2__)
+    __m128i v;
+    memcpy(&v, &both, sizeof v);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+#else
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= static_cast<std::uint32_t>(both[i] & 1) << i;
+    return bits;
+#endif
+}
 
 }  // namespace
 
@@ -78,38 +132,30 @@ void image_copy_out(std::uint32_t pos, std::uint8_t* bytes, std::size_t count) {
     memcpy(bytes, image + pos, count);
 }
 
-// 64 positions a round, sixteen to a vector: those that hold the first and the last of the
-// bytes are compared whole. A search for the first byte alone stops at every byte of data
-// made of first bytes, and memmem's skips run at a fraction of this speed on data made of
-// marker prefixes. Where the first and last bytes stand together more often than once a KiB,
-// memmem goes on; it also takes the last positions.
+// 32 positions a round, sixteen to a vector: those that hold the first and the last of the
+// bytes are candidates, compared as up to three words. A search for the first byte alone
+// stops at every byte of data made of first bytes, and memmem's skips run at a fraction of
+// this speed on data made of marker prefixes. Where candidates come more often than once in
+// 24 bytes, memmem goes on; it also takes the last positions.
 std::uint32_t image_find(std::uint32_t from, std::uint32_t end, const std::uint8_t* bytes, std::size_t count) {
     if (end < from || end - from < count) return end;
     using Lanes = std::uint8_t __attribute__((vector_size(16)));
-    using Words = std::uint64_t __attribute__((vector_size(16)));
     const auto lanes_at = [](const std::uint8_t* p) {
         Lanes v;
         memcpy(&v, p, sizeof v);
         return v;
     };
     const Lanes first = bytes[0] - Lanes{}, last = bytes[count - 1] - Lanes{};
-    const auto pairs_at = [&](const std::uint8_t* q) {  // 0xFF where both bytes stand
-        return reinterpret_cast<Words>((lanes_at(q) == first) & (lanes_at(q + count - 1) == last));
-    };
+    const Words words = words_of(bytes, count);
     const std::uint32_t stop = end - static_cast<std::uint32_t>(count) + 1;  // the positions' end
     std::uint32_t p = from;
-    for (std::uint32_t misses = 0; stop - p >= 64 && misses <= 64 + (p - from) / 1024; p += 64) {
+    for (std::uint32_t misses = 0; stop - p >= 32 && misses <= 64 + (p - from) / 24; p += 32) {
         const std::uint8_t* s = image + p;
-        const Words any = pairs_at(s) | pairs_at(s + 16) | pairs_at(s + 32) | pairs_at(s + 48);
-        if ((any[0] | any[1]) == 0) continue;
-        for (std::uint32_t at = 0; at < 64; at += 16) {
-            const Words hits = pairs_at(s + at);
-            for (std::uint32_t half = 0; half < 2; ++half) {
-                for (std::uint64_t h = hits[half] & 0x0101010101010101u; h; h &= h - 1, ++misses) {
-                    const std::uint32_t q = p + at + 8 * half + static_cast<std::uint32_t>(__builtin_ctzll(h) / 8);
-                    if (memcmp(image + q, bytes, count) == 0) return q;
-                }
-            }
+        std::uint32_t hits = candidates(lanes_at(s) == first, lanes_at(s + count - 1) == last) |
+                             candidates(lanes_at(s + 16) == first, lanes_at(s + 15 + count) == last) << 16;
+        for (; hits != 0; hits &= hits - 1, ++misses) {
+            const std::uint32_t q = p + static_cast<std::uint32_t>(__builtin_ctz(hits));
+            if (same_words(image + q, words) && (count <= 24 || memcmp(image + q, bytes, count) == 0)) return q;
         }
     }
     const void* hit = memmem(image + p, end - p, bytes, count);
