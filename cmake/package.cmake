@@ -6,7 +6,7 @@
 include(GNUInstallDirs)
 
 set(ZQ_PROGRAMS "")
-foreach(p zqset zqcheck zqdump zqcode padmode)
+foreach(p zqset zqcheck zqdump zqcode padmode zqdisk)
   if(TARGET ${p})
     list(APPEND ZQ_PROGRAMS ${p})
   endif()
@@ -67,6 +67,7 @@ set(zq_summary_zqcheck "tells how zqset reads zq.cfg and what it would change")
 set(zq_summary_zqdump "writes the settings inside a ZQ.EXE out as a zq.cfg")
 set(zq_summary_zqcode "shows the key code of every key pressed")
 set(zq_summary_padmode "switches three PC-98 keys between two assignments")
+set(zq_summary_zqdisk "runs zqset, zqcheck and zqdump on the files inside a disk image")
 
 # The Debian package: cpack in the build folder makes zqtools_VERSION_ARCH.deb.
 set(zq_about_zqset "zqset writes the settings of zq.cfg into ZQ.EXE, in place.")
@@ -74,6 +75,7 @@ set(zq_about_zqcode "zqcode shows the key code of every key pressed, as zq.cfg t
 set(zq_about_padmode "padmode switches three PC-98 keys between ESC sequences and their usual\ndata; on a host it keeps them in a key table file.")
 set(zq_about_zqcheck "zqcheck tells what zqset makes of every line of zq.cfg, and what it\nwould change in ZQ.EXE.")
 set(zq_about_zqdump "zqdump writes the settings inside a ZQ.EXE out as a zq.cfg.")
+set(zq_about_zqdisk "zqdisk runs zqset, zqcheck and zqdump on the files inside an emulator's disk\nimage (raw, D88, FDI, HDI, NHD, PC-98 or PC/AT partitions), in place.")
 set(zq_about "")
 foreach(p ${ZQ_PROGRAMS})
   string(APPEND zq_about "\n${zq_about_${p}}")

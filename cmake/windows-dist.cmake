@@ -39,10 +39,14 @@ string(REGEX REPLACE "\r?\n" "\r\n" license "${license}")
 file(WRITE ${files_dir}/LICENSE "${license}")
 list(APPEND names README.txt LICENSE)
 
-# The manual pages, and the Japanese ones of man/ja as NAME.ja.html.
-file(GLOB pages ${SOURCE_DIR}/man/*.[15])
-file(GLOB japanese_pages ${SOURCE_DIR}/man/ja/*.[15])
-foreach(page ${pages} ${japanese_pages})
+# The pages of the package's programs and zq.cfg(5), and the Japanese ones of man/ja as
+# NAME.ja.html.
+set(pages "")
+foreach(name ${programs} zq.cfg)
+  file(GLOB found ${SOURCE_DIR}/man/${name}.[15] ${SOURCE_DIR}/man/ja/${name}.[15])
+  list(APPEND pages ${found})
+endforeach()
+foreach(page ${pages})
   get_filename_component(name ${page} NAME)
   if(page MATCHES "/man/ja/")
     set(name ${name}.ja)

@@ -17,7 +17,12 @@
 #include "platform/posix/host.hpp"
 
 namespace plat {
+
+const host::OtherFiles* host::other_files = nullptr;
+
 namespace {
+
+bool other(File file) { return host::other_files && host::other_files->owns(file); }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -73,8 +78,8 @@ int open_regular(const char* name, int flags, bool needs_write_permission, bool 
 #ifdef FALLOC_FL_KEEP_SIZE
 // 0 also where the file system does not know the mode (EINVAL: an old kernel's answer to an
 // unknown flag), since it then cannot tell beforehand.
-int allocate(File file, int mode, std::uint32_t pos, std::uint32_t count) {
-    while (fallocate(file, mode, pos, count) != 0) {
+int allocate(int file, int mode, std::uint64_t pos, std::uint64_t count) {
+    while (fallocate(file, mode, static_cast<off_t>(pos), static_cast<off_t>(count)) != 0) {
         if (errno == EINTR) continue;
         if (errno == EOPNOTSUPP || errno == ENOSYS || (errno == EINVAL && mode != FALLOC_FL_KEEP_SIZE)) return 0;
         return errno;
@@ -88,6 +93,7 @@ int allocate(File file, int mode, std::uint32_t pos, std::uint32_t count) {
 void file_resolve(const char* name, char* found, std::size_t cap) {
     struct stat st;
     if (cap == 0) return;
+    if (host::other_files) return host::other_files->resolve(name, found, cap);
     if (lstat(name, &st) == 0 || !find_ignoring_case(name, found, cap)) {
         std::size_t i = 0;
         for (; name[i] && i + 1 < cap; ++i) found[i] = name[i];
@@ -95,11 +101,22 @@ void file_resolve(const char* name, char* found, std::size_t cap) {
     }
 }
 
-int file_open_read(const char* name, File* file) { return open_regular(name, O_RDONLY, false, true, file); }
-int file_open_update(const char* name, File* file) { return open_regular(name, O_RDWR, true, true, file); }
-int file_open_exact(const char* name, File* file) { return open_regular(name, O_RDONLY, false, false, file); }
+int file_open_read(const char* name, File* file) {
+    if (host::other_files) return host::other_files->open(name, false, file);
+    return open_regular(name, O_RDONLY, false, true, file);
+}
+int file_open_update(const char* name, File* file) {
+    if (host::other_files) return host::other_files->open(name, true, file);
+    return open_regular(name, O_RDWR, true, true, file);
+}
+// A FAT name has no letter case: inside an image a given name is looked up as any other.
+int file_open_exact(const char* name, File* file) {
+    if (host::other_files) return host::other_files->open(name, false, file);
+    return open_regular(name, O_RDONLY, false, false, file);
+}
 
 int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
+    if (other(file)) return host::other_files->read(file, bytes, count, got);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t r = read(file, bytes + done, count - done);
@@ -113,6 +130,7 @@ int file_read(File file, std::uint8_t* bytes, std::size_t count, std::size_t* go
 }
 
 int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t count, std::size_t* got) {
+    if (other(file)) return host::other_files->read_at(file, pos, bytes, count, got);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t r = pread(file, bytes + done, count - done, static_cast<off_t>(pos) + done);
@@ -126,6 +144,7 @@ int file_read_at(File file, std::uint32_t pos, std::uint8_t* bytes, std::size_t 
 }
 
 int file_size(File file, std::uint32_t* size) {
+    if (other(file)) return host::other_files->size(file, size);
     const off_t end = lseek(file, 0, SEEK_END);
     if (end < 0) return errno;
     if (lseek(file, 0, SEEK_SET) != 0) return errno;
@@ -135,9 +154,13 @@ int file_size(File file, std::uint32_t* size) {
 }
 
 // The blocks' bytes and what is needed to read them back; the modification time may wait.
-int file_flush(File file) { return fdatasync(file) == 0 ? 0 : errno; }
+int file_flush(File file) {
+    if (other(file)) return host::other_files->flush(file);
+    return fdatasync(file) == 0 ? 0 : errno;
+}
 
 int file_id(File file, FileId* id) {
+    if (other(file)) return host::other_files->id(file, id);
     struct stat st;
     if (fstat(file, &st) != 0) return errno;
     if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) return EFBIG;
@@ -159,6 +182,7 @@ bool same_file(const FileId& a, const FileId& b) {
 // flock waits without a bound, so a held lock is asked for again at short intervals. The
 // lock belongs to a descriptor of its own, which outlives the caller's close of the file.
 int file_lock(File file, void (*waiting)(), Lock* lock) {
+    if (other(file)) return host::other_files->lock(file, waiting, lock);
     const int fd = fcntl(file, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return errno;
     constexpr long step_ms = 50;
@@ -184,10 +208,15 @@ void lock_release(Lock lock) {
 }
 
 int file_reserve(File file, std::uint32_t pos, std::uint32_t count) {
+    if (other(file)) return host::other_files->reserve(file, pos, count);
+    return host::reserve(file, pos, count);
+}
+
+int host::reserve(int file, std::uint64_t pos, std::uint64_t count) {
     // A write beyond the file size limit would fail after the bytes before it had changed.
     rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<unsigned long long>(pos) + count > limit.rlim_cur)
+        pos + count > limit.rlim_cur)
         return EFBIG;
 #ifdef FALLOC_FL_KEEP_SIZE
     // Blocks that the file shares with a copy (a reflink, as cp makes on XFS) are copied
@@ -306,6 +335,7 @@ int host::write_all(int fd, const void* bytes, size_t count) {
 }
 
 int file_close(File file) {
+    if (other(file)) return host::other_files->close(file);
     // After EINTR the descriptor is gone on Linux; only real errors count.
     if (close(file) == 0 || errno == EINTR) return 0;
     return errno;

@@ -1,10 +1,12 @@
 #pragma once
 // Pieces of the POSIX layer that share state across its files.
 #include <stddef.h>
+#include <stdint.h>
 
 #include <cstdint>
 #include <span>
 
+#include "platform/file.hpp"
 #include "platform/start.hpp"
 
 namespace plat::host {
@@ -38,7 +40,29 @@ void terminal_resume();   // raw, when in the foreground
 void terminal_suspend();  // its mode as found, while the program is stopped
 void terminal_restore();  // its mode as found, for good
 
+// file_reserve for bytes [pos, pos + count) of a descriptor's file, of any size.
+int reserve(int fd, uint64_t pos, uint64_t count);
+
 // Whether the terminal at fd turns each LF it is sent into CR LF now.
 bool terminal_adds_cr(int fd);
+
+// A second kind of file behind the calls of platform/file.hpp and image.hpp: the files of a
+// directory inside a disk image (zqdisk). While a program has set it, every name is looked
+// up there, and its handles are told from descriptors by owns().
+struct OtherFiles {
+    bool (*owns)(File file);
+    int (*open)(const char* name, bool update, File* file);
+    void (*resolve)(const char* name, char* found, size_t cap);
+    int (*read)(File file, uint8_t* bytes, size_t count, size_t* got);  // from its position on
+    int (*read_at)(File file, uint32_t pos, uint8_t* bytes, size_t count, size_t* got);
+    int (*write_at)(File file, uint32_t pos, const uint8_t* bytes, size_t count);
+    int (*size)(File file, uint32_t* size);
+    int (*id)(File file, FileId* id);
+    int (*lock)(File file, void (*waiting)(), Lock* lock);  // released by lock_release
+    int (*reserve)(File file, uint32_t pos, uint32_t count);
+    int (*flush)(File file);
+    int (*close)(File file);
+};
+extern const OtherFiles* other_files;
 
 }  // namespace plat::host

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/posix/host.hpp"
+
 namespace plat {
 namespace {
 
@@ -89,6 +91,12 @@ void image_release() {
 }
 
 int image_read(File file, std::uint32_t size, std::uint32_t* got) {
+    if (host::other_files && host::other_files->owns(file)) {
+        std::size_t n = 0;
+        const int error = host::other_files->read(file, image, size, &n);
+        *got = static_cast<std::uint32_t>(n);
+        return error;
+    }
     std::uint32_t done = 0;
     while (done < size) {
         const std::size_t want = size - done < chunk ? size - done : chunk;
@@ -103,6 +111,7 @@ int image_read(File file, std::uint32_t size, std::uint32_t* got) {
 }
 
 int image_store(File file, std::uint32_t pos, std::uint32_t count) {
+    if (host::other_files && host::other_files->owns(file)) return host::other_files->write_at(file, pos, image + pos, count);
     const std::uint32_t end = pos + count;
     while (pos < end) {
         const std::size_t want = end - pos < chunk ? end - pos : chunk;

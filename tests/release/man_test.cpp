@@ -22,6 +22,7 @@
 #include "tests/support/files.hpp"
 #include "zqcheck/zqcheck.hpp"
 #include "zqcode/zqcode.hpp"
+#include "zqdisk/zqdisk.hpp"
 #include "zqdump/zqdump.hpp"
 #include "zqset/zqset.hpp"
 
@@ -336,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Man, ZqCfgPage, testing::Values(english_words, japanese
 // Each program's driver header, whose "namespace status" names its exit statuses.
 const std::map<std::string, std::string> status_headers = {
     {"zqset", "zqset/zqset.hpp"},   {"zqcheck", "zqcheck/zqcheck.hpp"}, {"zqdump", "zqdump/zqdump.hpp"},
-    {"zqcode", "zqcode/zqcode.hpp"}, {"padmode", "padmode/padmode.hpp"},
+    {"zqcode", "zqcode/zqcode.hpp"}, {"padmode", "padmode/padmode.hpp"}, {"zqdisk", "zqdisk/zqdisk.hpp"},
 };
 
 // Every "constexpr int name = value;" of the header's namespace status.
@@ -359,6 +360,7 @@ TEST(ManualPages, TheStatusHeadersAsTheCompilerReadsThem) {
     EXPECT_EQ(named_statuses("zqdump").at("cannot_write"), zqdump::status::cannot_write);
     EXPECT_EQ(named_statuses("zqcode").at("ended"), zqcode::status::ended);
     EXPECT_EQ(named_statuses("padmode").at("table_failed"), padmode::status::table_failed);
+    EXPECT_EQ(named_statuses("zqdisk").at("refused"), zqdisk::status::refused);
 }
 
 TEST(ManualPages, EveryNamedExitStatusOnItsProgramsPage) {

@@ -8,6 +8,7 @@
 #include "tests/cases/texts.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/fixture.hpp"
+#include "tests/support/images.hpp"
 #include "tests/support/run.hpp"
 
 namespace zqtest::release {
@@ -73,9 +74,28 @@ void zqdump_round_trip() {
     EXPECT_TRUE(s.read("ZQ.EXE") == patched) << first_difference(s.read("ZQ.EXE"), patched);
 }
 
+// ZQSET inside a floppy image that mtools made writes what it writes on a host.
+void zqdisk_patches_inside_an_image() {
+    if (const std::string why = images::tools_missing(); !why.empty()) GTEST_SKIP() << why;
+    Scratch s;
+    const images::Made m = images::make_image(images::Format::hdm, s.path("zq.hdm"));
+    const std::string exe = make_exe(4096, {{Marker::attr, 100}, {Marker::user, 1000}});
+    images::mkdir(m.fs(), "::/ZQ");
+    images::put(m.fs(), exe, "::/ZQ/ZQ.EXE");
+    images::put(m.fs(), "SA 14\r\n", "::/ZQ/ZQ.CFG");
+    const Result r = run_installed("zqdisk", s.dir(), "y", {m.image + "::/ZQ", "zqset"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Scratch host;
+    host.write("ZQ.EXE", exe);
+    host.write("zq.cfg", "SA 14\r\n");
+    ASSERT_EQ(run_installed("zqset", host.dir(), "y").status, 0);
+    EXPECT_TRUE(images::get(m.fs(), "::/ZQ/ZQ.EXE") == host.read("ZQ.EXE"));
+}
+
 const std::map<std::string, void (*)()> user_runs = {
     {"zqset", zqset_declined},   {"zqcode", zqcode_until_esc},  {"padmode", padmode_on},
     {"zqcheck", zqcheck_finds_an_ignored_line}, {"zqdump", zqdump_round_trip},
+    {"zqdisk", zqdisk_patches_inside_an_image},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // run, so that a test can act between two of its steps without depending on timing.
 //   ZQHOOK_AT   open_rw  before the first open for reading and writing (ZQSET's store)
 //               pwrite   after the first positioned write (between ZQSET's two blocks)
+//               stat     before the first stat of a path (ZQDISK: the store's open of a file
+//                        inside the image, after the load)
 //   ZQHOOK_RUN  the command, run by sh -c in the program's directory; $PPID is the
 //               program. It runs without the shim, so that a program it starts is plain.
 #include <dlfcn.h>
@@ -10,6 +12,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -64,3 +67,9 @@ extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
 }
 
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) { return pwrite64(fd, buf, n, at); }
+
+extern "C" int stat(const char* name, struct stat* st) {
+    static auto real = next<int (*)(const char*, struct stat*)>("stat");
+    run_at("stat");
+    return real(name, st);
+}

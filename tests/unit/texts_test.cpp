@@ -32,6 +32,7 @@ TEST(Catalogs, EveryMessageIsItsTextInCp932) {
     expect_converted("keytable", texts::keytable::messages, texts::utf8::keytable::messages);
     expect_converted("zqcheck", texts::zqcheck::messages, texts::utf8::zqcheck::messages);
     expect_converted("zqdump", texts::zqdump::messages, texts::utf8::zqdump::messages);
+    expect_converted("zqdisk", texts::zqdisk::messages, texts::utf8::zqdisk::messages);
 }
 
 TEST(Catalogs, CountingMessagesHaveBothEnglishForms) {
