@@ -1,7 +1,8 @@
 # zq_program(NAME COM_NAME COM_LIMIT sources and $<TARGET_OBJECTS:...>...): one program of
 # the tree. The DOS build makes build-dos/bin/COM_NAME.COM, held to COM_LIMIT bytes
-# (platform/dos); the fuzzing build none. The host build links each program twice from the
-# same objects:
+# (platform/dos); the fuzzing build none; the win64 build build-win64/bin/NAME.exe, linked
+# statically by the toolchain file (nothing beside it at run time). The host build links
+# each program twice from the same objects:
 #   build/bin/NAME           statically linked: no loader work at start, which is most of a
 #                            short run's time; the tests, the benchmarks and the portable
 #                            tarball take these
@@ -17,6 +18,12 @@ function(zq_program name com_name com_limit)
   list(APPEND ARGN $<TARGET_OBJECTS:cli>)
   if(ZQ_DOS)
     dos_program(${com_name} ${com_limit} ${ARGN})
+    return()
+  endif()
+  if(WIN32)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE zq_headers plat_win32)
+    install(TARGETS ${name} RUNTIME DESTINATION bin)
     return()
   endif()
   add_executable(${name} ${ARGN})

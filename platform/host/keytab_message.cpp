@@ -39,7 +39,7 @@ Msg cannot(KeyAction action, bool defaults) {
 
 void failure_line(const KeyResult& result, const FailureNames& names, bool defaults, std::span<char> line) {
     if (result.reason == KeyReason::no_place) {
-        format(text(Msg::no_place), {names.program}, line);
+        format(text(Msg::no_place), {names.program, names.variable}, line);
     } else if (result.reason == KeyReason::name_too_long) {
         const Msg m = defaults ? Msg::keys_name_too_long : Msg::name_too_long;
         format(text(m), {names.program, names.variable}, line);

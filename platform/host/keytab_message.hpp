@@ -12,7 +12,7 @@ namespace plat::keytab {
 struct FailureNames {
     const char* program;   // padmode, zqset, zqcode
     const char* path;      // the table's name as chosen
-    const char* variable;  // the environment variable that gave it
+    const char* variable;  // the environment variable that gave it (no place: the usual one)
     const char* system;    // the system's words for the result's error number
 };
 

@@ -85,7 +85,8 @@ KeyResult read_table(const char* path, bool follow, std::span<char> text, TableF
 // The host's own bytes (a path, the system's words) go out unconverted.
 void report_table(const char* program, const KeyResult& result, const TablePath& path, bool defaults) {
     char line[2 * PATH_MAX];
-    const keytab::FailureNames names{program, path.name, variable_of(path.source), strerror(result.error)};
+    const char* variable = result.reason == KeyReason::no_place ? "HOME" : variable_of(path.source);
+    const keytab::FailureNames names{program, path.name, variable, strerror(result.error)};
     keytab::failure_line(result, names, defaults, line);
     err_host_bytes(line);
 }

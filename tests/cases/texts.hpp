@@ -2,12 +2,21 @@
 // The programs' texts as the tests expect them: written here in UTF-8 and converted to
 // Shift-JIS (CP932) by the system's iconv, so that they are byte for byte what the programs
 // write. LF line ends: the programs write CR LF, see crlf().
-#include <iconv.h>
-
 #include <string>
+
+#ifdef _WIN32
+namespace zqtest::texts {
+// mingw has no iconv: tests/win32/sjis.cpp converts with the CP932 tables that the build
+// made from the build machine's iconv.
+std::string sjis(const std::string& utf8);
+}  // namespace zqtest::texts
+#else
+#include <iconv.h>
+#endif
 
 namespace zqtest::texts {
 
+#ifndef _WIN32
 // The CP932 bytes of a UTF-8 text; a text that does not convert comes back marked, so that
 // the comparison with it fails and shows why.
 inline std::string sjis(const std::string& utf8) {
@@ -23,6 +32,7 @@ inline std::string sjis(const std::string& utf8) {
     out.resize(out.size() - ol);
     return out;
 }
+#endif
 
 inline const std::string zqset_title = "ZQSET.EXE ZQ Configulation utility Ver 1.10\n";
 inline const std::string zqset_credits =

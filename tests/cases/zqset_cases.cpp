@@ -1,8 +1,7 @@
 #include "tests/cases/zqset_cases.hpp"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
+#include <cstdlib>
+#include <filesystem>
 
 #include "tests/cases/texts.hpp"
 #include "tests/support/files.hpp"
@@ -218,12 +217,14 @@ void make_case_files(const ZqsetCase& c, const std::string& dir) {
     if (c.cfg) write_file(dir + "/zq.cfg", *c.cfg);
     if (!c.exe) return;
     const std::string path = dir + "/" + c.exe->name;
+    namespace fs = std::filesystem;
     if (c.exe->kind == ExeKind::directory) {
-        mkdir(path.c_str(), 0755);
+        fs::create_directory(path);
         return;
     }
     write_file(path, case_exe(*c.exe));
-    if (c.exe->read_only) chmod(path.c_str(), 0444);
+    // 0444; on Windows the read-only attribute.
+    if (c.exe->read_only) fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 }  // namespace zqtest

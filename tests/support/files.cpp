@@ -1,11 +1,10 @@
 #include "tests/support/files.hpp"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace zqtest {
@@ -18,11 +17,23 @@ namespace {
 
 }  // namespace
 
+// In the system's place for temporary files ($TMPDIR, else /tmp; on Windows %TEMP%).
 Scratch::Scratch() {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zqtest.XXXXXX";
-    if (!mkdtemp(tmpl.data())) fail("mkdtemp failed");
-    dir_ = tmpl;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+        char name[32];
+        snprintf(name, sizeof name, "zqtest.%012llx", static_cast<unsigned long long>(pick() & 0xFFFFFFFFFFFFull));
+        const fs::path dir = base / name;
+        if (!fs::create_directory(dir, ec)) continue;
+        fs::permissions(dir, fs::perms::owner_all, ec);  // 0700, as mkdtemp makes it
+        dir_ = dir.string();
+    }
+    if (dir_.empty()) fail("no scratch directory can be made");
 }
 
 Scratch::~Scratch() {
@@ -41,8 +52,8 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
 }
 std::string Scratch::read(const std::string& name) const { return read_file(path(name)); }
 bool Scratch::exists(const std::string& name) const {
-    struct stat st;
-    return lstat(path(name).c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::symlink_status(path(name), ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
 std::string read_file(const std::string& path) {
