@@ -280,7 +280,12 @@ Result run_pty(const Run& r) {
 
 }  // namespace
 
-Result run(const Run& r) { return r.via == Via::pipe ? run_pipe(r) : run_pty(r); }
+// A program that ends without reading all of its input must not end the test with SIGPIPE:
+// the write then fails with EPIPE instead. The program itself starts with the default.
+Result run(const Run& r) {
+    signal(SIGPIPE, SIG_IGN);
+    return r.via == Via::pipe ? run_pipe(r) : run_pty(r);
+}
 
 Run at_terminal(const std::string& program, const std::string& dir, std::vector<Step> steps) {
     return Run{.program = program, .dir = dir, .via = Via::pty, .steps = std::move(steps)};
