@@ -54,18 +54,6 @@ const Cause causes[] = {
     {ETXTBSY, "ETXTBSY", false, Reason::missing},
 };
 
-// strace says on standard error how it resolved the traced path.
-std::string without_strace_notes(const std::string& err) {
-    const std::string note = "/usr/bin/strace: ";
-    std::string kept;
-    for (size_t from = 0; from < err.size();) {
-        const size_t to = std::min(err.find('\n', from), err.size() - 1) + 1;
-        if (err.compare(from, note.size(), note) != 0) kept += err.substr(from, to - from);
-        from = to;
-    }
-    return kept;
-}
-
 class SystemError : public testing::TestWithParam<Cause> {};
 
 // The open fails as strace makes it: the line ends in the reason, never in a number.

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 TEST(Demo, EndsByListingTheFilesItLeaves) {
     Scratch tmp;
     const char* path = getenv("PATH");
-    const Result r = run({.program = find_tool("bash"),
+    const Result r = run({.program = find_program("bash"),
                           .args = {ZQ_SOURCE_DIR "/scripts/demo"},
                           .env = {"LC_ALL=C", "TMPDIR=" + tmp.dir(), "ZQ_BUILD_DIR=" ZQ_BUILD_DIR,
                                   std::string("PATH=") + (path ? path : "/usr/bin:/bin")},

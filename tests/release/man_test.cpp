@@ -67,7 +67,7 @@ std::string test_name(std::string page) {
 }
 
 Result man(const std::string& page, const std::string& lang) {
-    return run({.program = find_tool("man"),
+    return run({.program = find_program("man"),
                 .args = {"--warnings", "-l", man_dir + "/" + page},
                 .env = {"LANG=" + lang, "LC_ALL=", "MANWIDTH=80", "MAN_KEEP_FORMATTING=",
                         "PATH=/usr/bin:/bin"},

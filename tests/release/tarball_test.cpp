@@ -87,7 +87,7 @@ TEST_F(Tarball, ManFindsThePagesBesideBin) {
     for (const std::string& page : man_pages()) {
         const bool japanese = page.starts_with("ja/");
         const std::string name = fs::path(page).stem(), section = fs::path(page).extension().string().substr(1);
-        const Result r = run({.program = find_tool("man"),
+        const Result r = run({.program = find_program("man"),
                               .args = {"-w", section, name},
                               .env = {japanese ? "LANG=ja_JP.UTF-8" : "LANG=C", "LC_ALL=", "MANPATH=",
                                       "PATH=" + top + "/bin:/usr/bin:/bin", "HOME=" + unpacked().dir.dir()}});

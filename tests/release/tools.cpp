@@ -5,23 +5,9 @@
 
 namespace zqtest::release {
 
-std::string find_tool(const std::string& name) {
-    const char* path = getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t from = 0;
-    while (from <= dirs.size()) {
-        size_t to = dirs.find(':', from);
-        if (to == std::string::npos) to = dirs.size();
-        const std::string candidate = dirs.substr(from, to - from) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        from = to + 1;
-    }
-    return "";
-}
-
 std::string missing(const std::vector<std::pair<std::string, std::string>>& tool_and_package) {
     for (const auto& [tool, package] : tool_and_package)
-        if (find_tool(tool).empty()) return tool + " is not installed (apt-get install " + package + ")";
+        if (find_program(tool).empty()) return tool + " is not installed (apt-get install " + package + ")";
     return "";
 }
 
@@ -36,7 +22,7 @@ std::string japanese_locale_missing() {
 Result run_tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
     const char* path = getenv("PATH");
     const char* home = getenv("HOME");
-    return run({.program = name.find('/') == std::string::npos ? find_tool(name) : name,
+    return run({.program = name.find('/') == std::string::npos ? find_program(name) : name,
                 .args = args,
                 .dir = dir,
                 .env = {"LC_ALL=C", std::string("PATH=") + (path ? path : "/usr/bin:/bin"),

@@ -9,9 +9,6 @@
 
 namespace zqtest::release {
 
-// The path of a program on the PATH, or "" when there is none.
-std::string find_tool(const std::string& name);
-
 // Why a test cannot run: the first tool of the list that is missing, with its Debian
 // package; "" when all are there.
 std::string missing(const std::vector<std::pair<std::string, std::string>>& tool_and_package);

@@ -89,4 +89,24 @@ std::string first_difference(const std::string& a, const std::string& b) {
     return m.str();
 }
 
+std::map<std::string, std::string> files_in(const std::string& dir) {
+    std::map<std::string, std::string> m;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] != '.') m[name] = read_file(e.path().string());
+    }
+    return m;
+}
+
+std::string without_cr(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c != '\r') r += c;
+    return r;
+}
+
+bool has_line(const std::string& out, const std::string& line) {
+    return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+
 }  // namespace zqtest

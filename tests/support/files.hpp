@@ -1,5 +1,6 @@
 #pragma once
 // Scratch directories and whole-file access for tests.
+#include <map>
 #include <string>
 
 namespace zqtest {
@@ -23,6 +24,13 @@ private:
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
+// Every file of a directory by name, with its bytes (names that begin with '.' left out).
+std::map<std::string, std::string> files_in(const std::string& dir);
+
+// Output with its CR bytes dropped, and whether it holds a whole line.
+std::string without_cr(const std::string& s);
+bool has_line(const std::string& out, const std::string& line);
 
 // Hex dump of the first difference between two byte strings, for failure messages.
 std::string first_difference(const std::string& a, const std::string& b);

@@ -12,20 +12,6 @@
 namespace zqtest::images {
 namespace {
 
-std::string on_path(const std::string& name) {
-    const char* path = getenv("PATH");
-    const std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
-    size_t from = 0;
-    while (from <= dirs.size()) {
-        size_t to = dirs.find(':', from);
-        if (to == std::string::npos) to = dirs.size();
-        const std::string candidate = dirs.substr(from, to - from) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        from = to + 1;
-    }
-    return "";
-}
-
 void must(const Result& r, const std::string& what) {
     EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
 }
@@ -49,14 +35,14 @@ std::uint64_t field(const std::string& text, const std::string& label) {
 
 std::string tools_missing() {
     for (const char* t : {"mformat", "mcopy", "mmd", "mdel", "mdir", "mshowfat", "minfo", "mlabel"})
-        if (on_path(t).empty()) return std::string(t) + " is not installed (apt-get install mtools)";
-    if (on_path("fsck.fat").empty()) return "fsck.fat is not installed (apt-get install dosfstools)";
+        if (find_program(t).empty()) return std::string(t) + " is not installed (apt-get install mtools)";
+    if (find_program("fsck.fat").empty()) return "fsck.fat is not installed (apt-get install dosfstools)";
     return "";
 }
 
 Result tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
     // mtools checks nothing of the host's drive settings for an image named with -i.
-    return run({.program = on_path(name), .args = args, .dir = dir,
+    return run({.program = find_program(name), .args = args, .dir = dir,
                 .env = {"LC_ALL=C", "HOME=/nonexistent", "MTOOLS_SKIP_CHECK=1", "TZ=UTC0"},
                 .timeout_ms = 60000});
 }

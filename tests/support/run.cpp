@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace zqtest {
 namespace {
 
@@ -292,6 +294,31 @@ Run at_terminal(const std::string& program, const std::string& dir, std::vector<
 }
 
 bool strace_works() { return system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
+
+std::string find_program(const std::string& name) {
+    const char* path = getenv("PATH");
+    const std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+    size_t from = 0;
+    while (from <= dirs.size()) {
+        size_t to = dirs.find(':', from);
+        if (to == std::string::npos) to = dirs.size();
+        const std::string candidate = dirs.substr(from, to - from) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = to + 1;
+    }
+    return "";
+}
+
+std::string without_strace_notes(const std::string& err) {
+    const std::string note = "/usr/bin/strace: ";
+    std::string kept;
+    for (size_t from = 0; from < err.size();) {
+        const size_t to = std::min(err.find('\n', from), err.size() - 1) + 1;
+        if (err.compare(from, note.size(), note) != 0) kept += err.substr(from, to - from);
+        from = to;
+    }
+    return kept;
+}
 
 std::string bin(const std::string& name) { return std::string(ZQ_BIN_DIR) + "/" + name; }
 std::string lib(const std::string& name) { return std::string(ZQ_LIB_DIR) + "/" + name; }

@@ -66,6 +66,12 @@ Run at_terminal(const std::string& program, const std::string& dir, std::vector<
 
 // Whether strace can trace here (a container may forbid it): tests that need it skip.
 bool strace_works();
+// The path of a program on the PATH (or in /usr/sbin and /sbin, where tools such as fsck.fat
+// lie), or "" when there is none.
+std::string find_program(const std::string& name);
+
+// Standard error without the lines in which strace says how it resolved a traced path.
+std::string without_strace_notes(const std::string& err);
 
 // Paths in the build tree: programs, and test libraries such as zq_shortio.so.
 std::string bin(const std::string& name);

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/e2e/padmode_runs.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/run.hpp"
 #include "tests/win32/windows.hpp"
@@ -16,44 +17,10 @@ namespace {
 using namespace zqtest;
 namespace fs = std::filesystem;
 
-const std::string on_table =
-    "0x15 1b 02 00 00 00 00\n"
-    "0x16 1b 03 00 00 00 00\n"
-    "0x1a 1b 01 00 00 00 00\n";
-const std::string off_table =
-    "0x15 00 00 00 00 00 00\n"
-    "0x16 00 00 00 00 00 00\n"
-    "0x1a 08 00 00 00 00 00\n";
-
-Result padmode(const std::vector<std::string>& args, std::vector<std::string> env) {
-    env.push_back("LC_ALL=C");
-    return run({.program = bin("padmode"), .args = args, .env = env});
-}
-
-Result padmode_at(const Scratch& s, const std::vector<std::string>& args) {
-    return padmode(args, {"PADMODE_KEYTAB=" + s.path("keytab")});
-}
-
 std::set<std::string> names_in(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
     return names;
-}
-
-TEST(PadmodeUsage, TextOnStderrAndNoKeyChanged) {
-    Scratch s;
-    const struct {
-        std::vector<std::string> args;
-        std::string err;
-    } cases[] = {{{}, "usage : PADMODE [ON|OFF]\r\n"}, {{"On"}, "PADMODE [ON|OFF]\r\n"}, {{""}, "PADMODE [ON|OFF]\r\n"},
-                 {{"yes", "ON"}, "PADMODE [ON|OFF]\r\n"}};
-    for (const auto& c : cases) {
-        const Result r = padmode_at(s, c.args);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_TRUE(names_in(s.dir()).empty());
 }
 
 TEST(PadmodeTable, OnOffAndAgain) {
@@ -78,24 +45,6 @@ TEST(PadmodeTable, LocalAppData) {
     const Result none = padmode({"OFF"}, {});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "padmode: no place for the key table: set PADMODE_KEYTAB or LOCALAPPDATA\r\n");
-}
-
-TEST(PadmodeTable, OtherLinesKept) {
-    Scratch s;
-    s.write("keytab",
-            "0x15 ff ff ff ff ff ff\n"
-            "# my keys\r\n"
-            "0X1A 1B 01 00 00 00 00\r\n"
-            "0x40 41 4A 00 00 00 00\n"
-            "tail");
-    ASSERT_EQ(padmode_at(s, {"OFF"}).status, 0);
-    EXPECT_EQ(s.read("keytab"),
-              "0x15 00 00 00 00 00 00\n"
-              "0x16 00 00 00 00 00 00\n"
-              "0x1a 08 00 00 00 00 00\n"
-              "0x40 41 4a 00 00 00 00\n"
-              "# my keys\r\n"
-              "tail");
 }
 
 // What is not a table is an error, left as it is, and no key changes.

@@ -7,17 +7,6 @@
 
 namespace zqtest {
 
-std::string without_cr(const std::string& s) {
-    std::string r;
-    for (char c : s)
-        if (c != '\r') r += c;
-    return r;
-}
-
-bool has_line(const std::string& out, const std::string& line) {
-    return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
-}
-
 std::string system_words(DWORD error) {
     wchar_t words[512];
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,

@@ -7,9 +7,6 @@
 
 namespace zqtest {
 
-std::string without_cr(const std::string& s);
-bool has_line(const std::string& out, const std::string& line);
-
 // What FormatMessage says for an error, in English, without its line end and full stop:
 // the reason the programs give.
 std::string system_words(DWORD error);

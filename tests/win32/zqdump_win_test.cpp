@@ -1,12 +1,12 @@
-// zqdump.exe on the host's round trips: the dump of what zqset.exe made, fed back to
-// zqset.exe, gives the same file byte for byte; the unmakeable blocks and the failures, with
-// Windows' error numbers.
+// zqdump.exe as Windows users run it: its failures in Windows' words, the name as on the
+// disk, and its output to a file (the round trips: zqdump_round_trip_test).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tests/cases/texts.hpp"
 #include "tests/cases/zqdump_cases.hpp"
+#include "tests/e2e/zqdump_runs.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/run.hpp"
 #include "tests/win32/redirect.hpp"
@@ -14,58 +14,6 @@
 namespace {
 
 using namespace zqtest;
-
-Result zqdump(const std::string& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {"LC_ALL=C"}) {
-    return run({.program = bin("zqdump"), .args = std::move(args), .dir = dir, .env = std::move(env)});
-}
-
-std::string patched(const std::string& cfg, const ExeSpec& exe, const std::string& keys = "y") {
-    const std::optional<std::string> file = zqset_patched(cfg, exe, keys);
-    EXPECT_TRUE(file) << "zqset failed on\n" << cfg;
-    return file.value_or("");
-}
-
-void expect_round_trip(const RoundTrip& c) {
-    const std::string e1 = patched(c.cfg, c.exe, c.keys);
-    Scratch s;
-    s.write(c.exe.name, e1);
-    const Result d = zqdump(s.dir());
-    ASSERT_FALSE(d.timed_out);
-    EXPECT_EQ(d.status, 0) << c.name << "\n" << testing::PrintToString(c.cfg) << "\n" << d.out;
-    EXPECT_EQ(d.err, "");
-    const std::string e2 = patched(d.out, c.exe);
-    EXPECT_TRUE(e2 == e1) << c.name << ": " << first_difference(e2, e1);
-}
-
-class ZqdumpTable : public testing::TestWithParam<RoundTrip> {};
-TEST_P(ZqdumpTable, RoundTrip) { expect_round_trip(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(ZqsetCases, ZqdumpTable, testing::ValuesIn(table_round_trips()),
-                         [](const auto& info) { return info.param.name; });
-
-// The host's seeded corpus, in chunks that ctest runs side by side.
-constexpr size_t corpus_size = 400, chunk = 20;
-class ZqdumpCorpus : public testing::TestWithParam<size_t> {};
-TEST_P(ZqdumpCorpus, RoundTrip) {
-    static const std::vector<RoundTrip> corpus = zqdump_corpus(corpus_size);
-    for (size_t i = GetParam(); i < GetParam() + chunk; ++i) expect_round_trip(corpus[i]);
-}
-INSTANTIATE_TEST_SUITE_P(Seeded, ZqdumpCorpus, testing::Range<size_t>(0, corpus_size, chunk));
-
-class ZqdumpUnmakeable : public testing::TestWithParam<Unmakeable> {};
-TEST_P(ZqdumpUnmakeable, NamesTheField) {
-    const Unmakeable& u = GetParam();
-    Scratch s;
-    s.write("ZQ.EXE", with_edits(patched(unmakeable_cfg, unmakeable_exe()), unmakeable_exe(), u));
-    const Result d = zqdump(s.dir());
-    EXPECT_EQ(d.status, 1) << d.out;
-    const std::string intro = "; no zq.cfg gives these fields as ZQ.EXE holds them; this one comes nearest:\r\n";
-    const size_t at = d.out.find(intro);
-    ASSERT_NE(at, std::string::npos) << d.out;
-    const std::string line = d.out.substr(at + intro.size(), u.field.size() + 3);
-    EXPECT_TRUE(line == "; " + u.field + ":" || line == "; " + u.field + ",") << line;
-}
-INSTANTIATE_TEST_SUITE_P(Table, ZqdumpUnmakeable, testing::ValuesIn(unmakeable_cases()),
-                         [](const auto& info) { return info.param.name; });
 
 // "zqdump: NAME: reason", the common reasons as on every host, in the user's language.
 TEST(ZqdumpFailures, OneLineWithWindowsReason) {

@@ -1,11 +1,9 @@
-// --help and --version, as a host user types them: as the only argument each of the five
-// programs writes its help or its version to standard output and ends with 0, whatever
+// --help and --version, as a user of any host types them: as the only argument each of the
+// five programs writes its help or its version to standard output and ends with 0, whatever
 // waits on standard input or in the directory, which it leaves as it was; the help is for
 // people and follows the locale; with any other argument beside them, the words keep their
 // old meaning.
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <map>
 
@@ -33,15 +31,6 @@ std::string help_text(const std::string& program, bool japanese) {
     const ::texts::Message& options = ::texts::utf8::cli::messages[static_cast<int>(::texts::cli::Msg::options)];
     const ::texts::Message& m = *own.at(program);
     return japanese ? std::string(m.ja) + options.ja : std::string(m.en) + options.en;
-}
-
-std::map<std::string, std::string> files_in(const std::string& dir) {
-    std::map<std::string, std::string> m;
-    DIR* d = opendir(dir.c_str());
-    while (const dirent* e = d ? readdir(d) : nullptr)
-        if (e->d_name[0] != '.') m[e->d_name] = read_file(dir + "/" + e->d_name);
-    if (d) closedir(d);
-    return m;
 }
 
 // A directory in which each program, run without the option, would read and write: zq.cfg,
@@ -93,11 +82,13 @@ TEST_P(Option, HelpInTheUsersLanguageAndCharacterSet) {
     EXPECT_EQ(utf8.status, 0);
     EXPECT_EQ(utf8.out, zqtest::texts::crlf(help_text(GetParam(), true)));
     const Result sjis = run({.program = bin(GetParam()), .args = {"--help"}, .dir = w.s.dir(),
-                             .env = w.env({"LANG=ja_JP.UTF-8", "LC_CTYPE=C"})});
+                             .env = w.env({"LANG=ja_JP.UTF-8", "LC_CTYPE=ja_JP.SJIS"})});
     EXPECT_EQ(sjis.out, zqtest::texts::crlf(zqtest::texts::sjis(help_text(GetParam(), true))));
 }
 
-// At a terminal: the help, and the terminal as it was; no key is waited for.
+#if !defined(_WIN32)
+// At a terminal: the help, and the terminal as it was; no key is waited for. (A Windows
+// console is the console tests'.)
 TEST_P(Option, AtATerminalNoKeyIsRead) {
     Workplace w;
     zqtest::Run at = at_terminal(bin(GetParam()), w.s.dir(), {});
@@ -109,6 +100,7 @@ TEST_P(Option, AtATerminalNoKeyIsRead) {
     EXPECT_TRUE(r.terminal_restored);
     EXPECT_EQ(r.out, zqtest::texts::crlf(help_text(GetParam(), false)));
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Programs, Option, testing::ValuesIn(programs),
                          [](const auto& info) { return info.param; });
