@@ -10,9 +10,9 @@
 #include "platform/disk/mount.hpp"
 #include "platform/file.hpp"
 #include "po/texts.hpp"
-#include "zqcheck/zqcheck.hpp"
-#include "zqdump/zqdump.hpp"
-#include "zqset/zqset.hpp"
+#include "zqcheck/program.hpp"
+#include "zqdump/program.hpp"
+#include "zqset/program.hpp"
 
 namespace zqdisk {
 namespace {
@@ -142,23 +142,16 @@ void add_fat_fault(Line& l, const fat::Problem& p) {
 }
 
 // The three programs, started as their own main routines start them (the same help and
-// version, keys and streams): the tests hold each to the program run on its own.
-using texts::cli::message;
-constexpr cli::Program zqset_program{"zqset", message(texts::cli::Msg::help_zqset), plat::Keys::raw, false, false};
-constexpr cli::Program zqcheck_program{"zqcheck", message(texts::cli::Msg::help_zqcheck), plat::Keys::none, true,
-                                       true};
-constexpr cli::Program zqdump_program{"zqdump", message(texts::cli::Msg::help_zqdump), plat::Keys::none, false,
-                                      true};
-
+// version, keys and streams).
 struct Program {
     const cli::Program& cli;
     plat::ProgramMain routine;
     bool writes;
 };
 constexpr Program programs[] = {
-    {zqset_program, cli::routine<zqset_program, zqset::run>, true},
-    {zqcheck_program, cli::routine<zqcheck_program, zqcheck::run>, false},
-    {zqdump_program, cli::routine<zqdump_program, zqdump::run>, false},
+    {zqset::program, cli::routine<zqset::program, zqset::run>, true},
+    {zqcheck::program, cli::routine<zqcheck::program, zqcheck::run>, false},
+    {zqdump::program, cli::routine<zqdump::program, zqdump::run>, false},
 };
 
 // The command line.
