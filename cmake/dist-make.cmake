@@ -5,13 +5,7 @@ string(REPLACE "," ";" programs "${PROGRAMS}")
 set(ENV{MTOOLS_NO_VFAT} 1)  # 8.3 names only, no long-name entries
 set(ENV{LC_ALL} C)
 
-function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${DIST_DIR} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "dist: `${command}` failed: ${result}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/release-steps.cmake)
 
 # A text for DOS: UTF-8 source to Shift-JIS with CR LF. In README.TXT.in, the lines from
 # "@if NAME" to "@end" are about program NAME and stay only when it is in the package: the
@@ -47,15 +41,15 @@ foreach(p ${programs})
   list(APPEND files ${p}.COM)
 endforeach()
 
-run(zip -q -X -k -9 zqtools-dos-${VERSION}.zip ${files})
+zq_run(${DIST_DIR} zip -q -X -k -9 zqtools-dos-${VERSION}.zip ${files})
 
 # PC-98 2HD: 77 cylinders, 2 heads, 8 sectors of 1,024 bytes (size code 3), media byte
 # FEh, one sector a cluster and 192 root entries (6 sectors), as PC-98 MS-DOS formats it.
 set(hdm zqtools-${VERSION}.hdm)
-run(mformat -C -i ${hdm} -t 77 -h 2 -s 8 -S 3 -M 1024 -c 1 -r 6 -m 0xfe -v ZQTOOLS ::)
-run(mcopy -m -i ${hdm} ${files} ::/)
+zq_run(${DIST_DIR} mformat -C -i ${hdm} -t 77 -h 2 -s 8 -S 3 -M 1024 -c 1 -r 6 -m 0xfe -v ZQTOOLS ::)
+zq_run(${DIST_DIR} mcopy -m -i ${hdm} ${files} ::/)
 set(img zqtools-${VERSION}.img)
-run(mformat -C -i ${img} -f 1440 -v ZQTOOLS ::)
-run(mcopy -m -i ${img} ${files} ::/)
+zq_run(${DIST_DIR} mformat -C -i ${img} -f 1440 -v ZQTOOLS ::)
+zq_run(${DIST_DIR} mcopy -m -i ${img} ${files} ::/)
 string(JOIN ", " listed ${files})
 message(STATUS "dist: ${DIST_DIR}: ${listed}, the zip and the two floppy images")

@@ -27,7 +27,8 @@ endif()
 
 set(dist_outputs ${dist_dir}/README.TXT ${dist_dir}/ZQ.CFG ${dist_dir}/zqtools-dos-${PROJECT_VERSION}.zip
   ${dist_dir}/zqtools-${PROJECT_VERSION}.hdm ${dist_dir}/zqtools-${PROJECT_VERSION}.img)
-set(dist_depends ${CMAKE_SOURCE_DIR}/cmake/dist-make.cmake ${CMAKE_SOURCE_DIR}/packaging/dos/README.TXT.in ${CMAKE_SOURCE_DIR}/LICENSE
+set(dist_depends ${CMAKE_SOURCE_DIR}/cmake/dist-make.cmake ${CMAKE_SOURCE_DIR}/cmake/release-steps.cmake
+  ${CMAKE_SOURCE_DIR}/packaging/dos/README.TXT.in ${CMAKE_SOURCE_DIR}/LICENSE
   ${CMAKE_SOURCE_DIR}/packaging/dos/ZQ.CFG.head ${CMAKE_SOURCE_DIR}/samples/zq.cfg)
 foreach(p ${ZQ_DOS_PROGRAMS})
   list(APPEND dist_outputs ${dist_dir}/${p}.COM)

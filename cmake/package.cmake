@@ -40,14 +40,10 @@ function(zq_install_gz src out_name dest)
   set(zq_compressed ${zq_compressed} ${out} PARENT_SCOPE)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/release-steps.cmake)
 foreach(page ${ZQ_MAN_PAGES})
-  get_filename_component(name ${page} NAME)
-  get_filename_component(lang ${page} DIRECTORY)
-  string(REGEX REPLACE ".*\\." "" section ${name})
-  if(lang)
-    set(lang ${lang}/)
-  endif()
-  zq_install_gz(${CMAKE_SOURCE_DIR}/man/${page} man/${page} ${CMAKE_INSTALL_MANDIR}/${lang}man${section})
+  zq_man_dir(${page} dir)
+  zq_install_gz(${CMAKE_SOURCE_DIR}/man/${page} man/${page} ${CMAKE_INSTALL_MANDIR}/${dir})
 endforeach()
 
 # The changelog's latest entry is the release that the project's version names.

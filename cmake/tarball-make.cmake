@@ -3,6 +3,7 @@
 # Makes the portable tarball afresh (cmake/tarball.cmake): its files in name order, each
 # with the date of the release's changelog entry, so that the same tree gives the same tarball.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/release-steps.cmake)
 string(REPLACE "," ";" programs "${PROGRAMS}")
 string(REPLACE "," ";" pages "${PAGES}")
 set(top ${STAGE}/${NAME})
@@ -13,19 +14,11 @@ foreach(program ${programs})
   file(COPY ${program} DESTINATION ${top}/bin
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   get_filename_component(name ${program} NAME)
-  execute_process(COMMAND ${STRIP} ${top}/bin/${name} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "tarball: strip ${name} failed: ${result}")
-  endif()
+  zq_run(${top} ${STRIP} ${top}/bin/${name})
 endforeach()
 foreach(page ${pages})
-  get_filename_component(name ${page} NAME)
-  get_filename_component(lang ${page} DIRECTORY)
-  string(REGEX REPLACE ".*\\." "" section ${name})
-  if(lang)
-    set(lang ${lang}/)
-  endif()
-  file(COPY ${SOURCE_DIR}/man/${page} DESTINATION ${top}/share/man/${lang}man${section}
+  zq_man_dir(${page} dir)
+  file(COPY ${SOURCE_DIR}/man/${page} DESTINATION ${top}/share/man/${dir}
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 file(COPY ${STAGE}/README ${SOURCE_DIR}/LICENSE DESTINATION ${top}
@@ -38,8 +31,4 @@ string(REGEX REPLACE "^.*>  " "" date "${trailer}")
 file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE ${STAGE} ${top}/*)
 list(SORT entries)
 file(REMOVE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${OUT} --format=gnutar "--mtime=${date}" ${entries}
-  WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "tarball: tar failed: ${result}")
-endif()
+zq_run(${STAGE} ${CMAKE_COMMAND} -E tar czf ${OUT} --format=gnutar "--mtime=${date}" ${entries})

@@ -37,6 +37,6 @@ add_custom_command(OUTPUT ${ZQ_TARBALL}
     -DSTRIP=${CMAKE_STRIP} -DCHANGELOG=${zq_changelog}
     -P ${CMAKE_SOURCE_DIR}/cmake/tarball-make.cmake
   DEPENDS ${ZQ_PROGRAMS} ${zq_tarball_pages} ${CMAKE_BINARY_DIR}/tarball/README ${CMAKE_SOURCE_DIR}/LICENSE
-    ${CMAKE_SOURCE_DIR}/cmake/tarball-make.cmake ${zq_changelog}
+    ${CMAKE_SOURCE_DIR}/cmake/tarball-make.cmake ${CMAKE_SOURCE_DIR}/cmake/release-steps.cmake ${zq_changelog}
   VERBATIM)
 add_custom_target(tarball ALL DEPENDS ${ZQ_TARBALL})

@@ -7,13 +7,7 @@ set(files_dir ${DIST_DIR}/files)
 file(REMOVE_RECURSE ${DIST_DIR})
 file(MAKE_DIRECTORY ${files_dir})
 
-function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${files_dir} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "dist: `${command}` failed: ${result}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/release-steps.cmake)
 
 # A text for Windows users: UTF-8 with a byte order mark, which Notepad of every version
 # reads as UTF-8, and CR LF line ends.
@@ -25,7 +19,7 @@ endfunction()
 
 set(names "")
 foreach(p ${programs})
-  run(${STRIP} -o ${files_dir}/${p}.exe ${BIN_DIR}/${p}.exe)
+  zq_run(${files_dir} ${STRIP} -o ${files_dir}/${p}.exe ${BIN_DIR}/${p}.exe)
   list(APPEND names ${p}.exe)
 endforeach()
 
@@ -59,6 +53,6 @@ foreach(page ${pages})
 endforeach()
 
 list(SORT names)
-run(${ZIP_TOOL} -q -X -9 ${DIST_DIR}/${ZIP} ${names})
+zq_run(${files_dir} ${ZIP_TOOL} -q -X -9 ${DIST_DIR}/${ZIP} ${names})
 string(JOIN ", " listed ${names})
 message(STATUS "dist: ${DIST_DIR}/${ZIP}: ${listed}")

@@ -21,7 +21,8 @@ if(dist_missing)
   return()
 endif()
 
-set(dist_depends ${CMAKE_SOURCE_DIR}/cmake/windows-dist.cmake ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
+set(dist_depends ${CMAKE_SOURCE_DIR}/cmake/windows-dist.cmake ${CMAKE_SOURCE_DIR}/cmake/release-steps.cmake
+  ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
   ${CMAKE_SOURCE_DIR}/LICENSE ${ZQ_WIN_PROGRAMS})
 # Every page, of which the zip takes those of its programs.
 file(GLOB zq_man_pages ${CMAKE_SOURCE_DIR}/man/*.[15] ${CMAKE_SOURCE_DIR}/man/ja/*.[15])

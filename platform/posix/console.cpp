@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/crlf.hpp"
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
 #include "platform/posix/host.hpp"
 
 namespace plat {

@@ -14,7 +14,7 @@
 #include "platform/console.hpp"
 #include "platform/host/keytab.hpp"
 #include "platform/host/pc98keys.hpp"
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
 #include "platform/posix/host.hpp"
 #include "platform/posix/keytable.hpp"
 #include "platform/posix/termkeys.hpp"

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/host/locale.hpp"
 #include "platform/posix/host.hpp"
 
 namespace plat {
@@ -100,20 +101,6 @@ const char* ctype_locale_name() {
     return "";
 }
 
-// language_territory.codeset@modifier: whether the codeset is UTF-8 (UTF-8, utf8, ...).
-bool names_utf8(const char* locale) {
-    const char* p = strchr(locale, '.');
-    if (!p) return false;
-    const char* want = "utf8";
-    for (++p; *p && *p != '@'; ++p) {
-        if (*p == '-') continue;
-        const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p + 32) : *p;
-        if (*want == 0 || c != *want) return false;
-        ++want;
-    }
-    return *want == 0;
-}
-
 // The character set of the display matters only at a terminal, or for a text that is for
 // people (for_people).
 bool utf8_terminal() {
@@ -143,7 +130,7 @@ bool host::locale_utf8() {
     static int utf8 = -1;
     if (utf8 < 0) {
         if (setlocale(LC_CTYPE, "")) utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-        else utf8 = names_utf8(ctype_locale_name());
+        else utf8 = host::names_utf8(ctype_locale_name());
     }
     return utf8 == 1;
 }

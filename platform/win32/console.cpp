@@ -14,7 +14,8 @@
 #include "platform/console.hpp"
 
 #include "platform/crlf.hpp"
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
+#include "platform/host/locale.hpp"
 #include "platform/win32/virtualkeys.hpp"
 #include "platform/win32/win.hpp"
 
@@ -280,26 +281,12 @@ Source source_of(HANDLE h) {
 
 namespace win {
 
-// language_territory.codeset@modifier: whether the codeset is UTF-8 (UTF-8, utf8, ...).
-bool names_utf8(const char* locale) {
-    while (*locale && *locale != '.') ++locale;
-    if (!*locale) return false;
-    const char* want = "utf8";
-    for (++locale; *locale && *locale != '@'; ++locale) {
-        if (*locale == '-') continue;
-        const char c = *locale >= 'A' && *locale <= 'Z' ? static_cast<char>(*locale + 32) : *locale;
-        if (*want == 0 || c != *want) return false;
-        ++want;
-    }
-    return *want == 0;
-}
-
 bool people_read_utf8() {
     constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     static char value[256];
     for (const char* name : names) {
         const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-        if (n > 0) return n < sizeof value && names_utf8(value);
+        if (n > 0) return n < sizeof value && host::names_utf8(value);
     }
     const UINT console = GetConsoleOutputCP();
     return (console != 0 ? console : GetACP()) == CP_UTF8;

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "platform/console.hpp"
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
 #include "platform/win32/win.hpp"
 
 namespace plat::win {

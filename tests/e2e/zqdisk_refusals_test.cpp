@@ -77,6 +77,15 @@ void set_both(Disk& d, std::uint32_t cluster, std::uint32_t value) {
         set_fat_entry(d.made.image, d.layout(), d.boot, fat_type(d), copy, cluster, value);
 }
 
+// A container cut by some bytes at its end, below the size its header gives.
+std::vector<std::string> cut_short(Disk& d, std::uint64_t bytes, std::string* line) {
+    const std::uint64_t size = read_file(d.made.image).size();
+    EXPECT_EQ(truncate(d.made.image.c_str(), static_cast<off_t>(size - bytes)), 0);
+    *line = "cut short: its header gives " + std::to_string(size) + " bytes, the file holds " +
+            std::to_string(size - bytes);
+    return {d.made.image + "::/ZQ", "zqset"};
+}
+
 std::vector<Refused> refusals() {
     return {
         {"chain_that_loops", Format::hdm,
@@ -124,22 +133,8 @@ std::vector<Refused> refusals() {
              *line = "the boot sector gives the file system 1261568 bytes, the image holds 1260544 for it";
              return std::vector<std::string>{d.made.image + "::/ZQ", "zqset"};
          }, false},
-        {"hdi_cut", Format::hdi,
-         [](Disk& d, std::string* line) {
-             const std::uint64_t size = read_file(d.made.image).size();
-             EXPECT_EQ(truncate(d.made.image.c_str(), static_cast<off_t>(size - 512)), 0);
-             *line = "cut short: its header gives " + std::to_string(size) + " bytes, the file holds " +
-                     std::to_string(size - 512);
-             return std::vector<std::string>{d.made.image + "::/ZQ", "zqset"};
-         }, false},
-        {"d88_cut", Format::d88,
-         [](Disk& d, std::string* line) {
-             const std::uint64_t size = read_file(d.made.image).size();
-             EXPECT_EQ(truncate(d.made.image.c_str(), static_cast<off_t>(size - 100)), 0);
-             *line = "cut short: its header gives " + std::to_string(size) + " bytes, the file holds " +
-                     std::to_string(size - 100);
-             return std::vector<std::string>{d.made.image + "::/ZQ", "zqset"};
-         }, false},
+        {"hdi_cut", Format::hdi, [](Disk& d, std::string* line) { return cut_short(d, 512, line); }, false},
+        {"d88_cut", Format::d88, [](Disk& d, std::string* line) { return cut_short(d, 100, line); }, false},
         {"boot_sector_larger_than_its_partition", Format::pc98,
          [](Disk& d, std::string* line) {
              // The first partition's boot sector gives it one cylinder more than the table.
@@ -186,12 +181,7 @@ std::vector<Refused> refusals() {
     };
 }
 
-class Refusals : public testing::TestWithParam<Refused> {
-protected:
-    void SetUp() override {
-        if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
-    }
-};
+class Refusals : public WithDiskTools<Refused> {};
 
 TEST_P(Refusals, OneLineStatus2AndTheImageAsItWas) {
     const Refused& c = GetParam();

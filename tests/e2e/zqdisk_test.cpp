@@ -239,12 +239,7 @@ const std::vector<Place> places = {
     {Format::mbr, 3, ""},     {Format::fat16, 0, "/ZQ"},
 };
 
-class Patch : public testing::TestWithParam<Place> {
-protected:
-    void SetUp() override {
-        if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
-    }
-};
+class Patch : public WithDiskTools<Place> {};
 
 TEST_P(Patch, AsOnCopiesAndOnlyTheBlocksAndTheEntryChange) {
     Disk d;
@@ -273,12 +268,7 @@ struct Boundary {
 
 void PrintTo(const Boundary& b, std::ostream* os) { *os << format_name(b.format) << b.k; }
 
-class EveryBoundary : public testing::TestWithParam<Boundary> {
-protected:
-    void SetUp() override {
-        if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
-    }
-};
+class EveryBoundary : public WithDiskTools<Boundary> {};
 
 TEST_P(EveryBoundary, BlocksWrittenThroughTheChain) {
     const Boundary& b = GetParam();
@@ -362,12 +352,7 @@ std::vector<Same> same_cases() {
     };
 }
 
-class SameAsOnCopies : public testing::TestWithParam<Same> {
-protected:
-    void SetUp() override {
-        if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
-    }
-};
+class SameAsOnCopies : public WithDiskTools<Same> {};
 
 TEST_P(SameAsOnCopies, OutputStatusAndAnUnchangedImage) {
     const Same& c = GetParam();

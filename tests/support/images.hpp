@@ -4,6 +4,8 @@
 // headers and partition tables themselves from the formats' published layouts. Nothing
 // here reads a FAT: where a test must know where a file's bytes lie, mtools says it
 // (mshowfat for the clusters, minfo for the boot sector's numbers).
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,15 @@ namespace zqtest::images {
 
 // Why the tests that need mtools and dosfstools cannot run; "" when they can.
 std::string tools_missing();
+
+// A parameterised test that needs those tools: skipped, saying why, where they are missing.
+template <typename Param>
+class WithDiskTools : public testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        if (const std::string why = tools_missing(); !why.empty()) GTEST_SKIP() << why;
+    }
+};
 
 // A tool from the PATH, in the C locale; its result.
 Result tool(const std::string& name, const std::vector<std::string>& args, const std::string& dir = ".");

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
 #include "tests/cases/texts.hpp"
 
 namespace zqtest::texts {

@@ -1,4 +1,4 @@
-#include "platform/posix/cp932.hpp"
+#include "platform/host/cp932.hpp"
 
 namespace plat::host {
 

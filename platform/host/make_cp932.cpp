@@ -1,4 +1,4 @@
-// Build-time tool: writes the CP932 <-> Unicode tables of platform/posix/cp932.hpp as C++,
+// Build-time tool: writes the CP932 <-> Unicode tables of platform/host/cp932.hpp as C++,
 // taken from the build system's iconv, so that the programs convert at a UTF-8 terminal
 // without a conversion module at run time.
 //   make_cp932 OUTPUT.cpp
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "make_cp932: no CP932 conversion in this system's iconv, or no output\n");
         return 1;
     }
-    fprintf(f, "// Made by make_cp932 from the build system's iconv.\n#include \"platform/posix/cp932.hpp\"\n\n"
+    fprintf(f, "// Made by make_cp932 from the build system's iconv.\n#include \"platform/host/cp932.hpp\"\n\n"
                "namespace plat::host {\n\nconst std::uint16_t cp932_single[256] = {");
     std::vector<int> leads;
     for (int b = 0; b < 256; ++b) {
